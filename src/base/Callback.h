@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+namespace base {
+
+// A unit of work posted to a thread.
+using Closure = std::function<void()>;
+
+}  // namespace base
