@@ -48,7 +48,7 @@ std::u16string FromUtf8(std::string_view text) {
       continue;
     }
     int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-    if (extra < 0 || b > 0xF4 || i + extra >= text.size() + 0 && i + extra > text.size() - 1) {
+    if (extra < 0 || i + extra >= text.size()) {
       bad();
       continue;
     }
