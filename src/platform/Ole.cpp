@@ -1,0 +1,8 @@
+#include "platform/Ole.h"
+
+namespace platform {
+
+long OleInitialize() { return 0; }
+void OleUninitialize() {}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Full path of the running executable, empty when it cannot be found.
+std::u16string GetModulePath();
+// The folder part of |path| with its last separator ("\" or "/"); empty when
+// the path has none.
+std::u16string FolderOf(const std::u16string& path);
+// The executable's folder, ending with "/".
+std::u16string GetProgramFolder();
+
+bool PathExists(const std::u16string& path);
+bool DirectoryExists(const std::u16string& path);
+// Creates |path| and every missing parent, outermost first. Stops at the
+// first level that can neither be created nor found as a directory.
+bool CreateDirectoryTree(const std::u16string& path);
+// Joins a folder and a relative name with one separator between them.
+std::u16string CombinePath(const std::u16string& folder, const std::u16string& name);
+
+}  // namespace platform
