@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""The demo game platform, served on loopback.
+
+Three small sites stand in for the platform's: the main site (access page,
+customer service, new-server page, the game page), the game's own site (pages
+under /wd/ that the client keeps, others it refuses) and the payment site.
+Standard library only. Hosts and ports match the client's default build.
+"""
+import argparse
+import html
+import http.server
+import os
+import socketserver
+import sys
+import threading
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+HOST = "127.0.0.1"
+MAIN_PORT, GAME_PORT, PAY_PORT = 8631, 8632, 8633
+
+
+def main_url(path):
+    return "http://%s:%d%s" % (HOST, MAIN_PORT, path)
+
+
+def game_url(path):
+    return "http://%s:%d%s" % (HOST, GAME_PORT, path)
+
+
+def pay_url(path):
+    return "http://%s:%d%s" % (HOST, PAY_PORT, path)
+
+
+# The game page's address carries its title after "|": the server name and
+# the game name, percent-encoded UTF-8.
+GAME_ADDRESS = main_url("/game/play/?m=game&sid=1|%s|%s" % (
+    urllib.parse.quote("风暴一区"), urllib.parse.quote("Kestrune")))
+
+
+def page(title, body, script=""):
+    return ("<!doctype html><html><head><meta charset='utf-8'><title>%s</title>"
+            "<link rel='stylesheet' href='%s'></head><body>%s<script>%s</script></body></html>"
+            % (html.escape(title), main_url("/static/style.css"), body, script))
+
+
+def access_page(query):
+    uid = query.get("uid", [""])[0]
+    suid = query.get("suid", [""])[0]
+    links = [
+        ("进入游戏 · Enter the game", GAME_ADDRESS, "", "primary", "enter-game"),
+        ("充值 · Payment", pay_url("/pay/?uid=" + urllib.parse.quote(uid)), "", "", "payment"),
+        ("客服 · Customer service", main_url("/kefu/"), "", "", "kefu"),
+        ("新服 · New server", main_url("/mg/s/new_server/"), "", "", "new-server"),
+        ("攻略 · Guides (game site)", game_url("/wd/guide.html"), "", "", "guide"),
+        ("论坛 · Forum (game site)", game_url("/forum/"), "", "", "forum"),
+        ("公告 · News (new window)", main_url("/news/"), "_blank", "", "news"),
+    ]
+    items = "".join(
+        "<li><a id='%s' class='%s' href='%s'%s>%s</a></li>" % (
+            ident, cls, html.escape(href, quote=True),
+            " target='%s'" % target if target else "", html.escape(text))
+        for text, href, target, cls, ident in links)
+    body = ("<main class='card'><h1>Kestrune</h1>"
+            "<p class='who'>玩家 ID: <b id='uid'>%s</b> <span id='suid'>%s</span></p>"
+            "<ul class='links'>%s</ul>"
+            "<button id='notice'>ShowMessageBox</button> <span id='reply'></span>"
+            "</main>" % (html.escape(uid), html.escape(suid), items))
+    script = """
+document.getElementById('notice').onclick = () => {
+  if (!window.DedEreZudAzozudid) { document.getElementById('reply').textContent = 'no bridge'; return; }
+  DedEreZudAzozudid.call('ShowMessageBox', '欢迎回来, Kestrune!', (error, result) => {
+    document.getElementById('reply').textContent = (error ? 'error ' : '') + JSON.stringify(result);
+    document.title = 'reply:' + JSON.stringify(result);
+  });
+};"""
+    return page("Kestrune · 登录", body, script)
+
+
+def simple_page(title, text):
+    return page(title, "<main class='card'><h1>%s</h1><p>%s</p></main>" % (
+        html.escape(title), html.escape(text)))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    server_version = "KestruneDemo/1.0"
+    quiet = False
+
+    def log_message(self, fmt, *args):
+        if not self.quiet:
+            sys.stderr.write("demo: " + fmt % args + "\n")
+
+    def send_text(self, text, ctype="text/html; charset=utf-8", status=200):
+        data = text.encode("utf-8") if isinstance(text, str) else text
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        port = self.server.server_address[1]
+        if url.path == "/static/style.css":
+            with open(os.path.join(HERE, "style.css"), "rb") as f:
+                return self.send_text(f.read(), "text/css")
+        if url.path == "/static/game.js":
+            with open(os.path.join(HERE, "game.js"), "rb") as f:
+                return self.send_text(f.read(), "application/javascript")
+        if port == PAY_PORT:
+            return self.send_text(simple_page("Payment", "The client never shows this page."))
+        if port == GAME_PORT:
+            if url.path.startswith("/wd/"):
+                return self.send_text(simple_page("Kestrune guide", "A game-site page the client keeps."))
+            return self.send_text(simple_page("Forum", "The client refuses this page."))
+        if url.path == "/game/s/wdAccess/":
+            return self.send_text(access_page(query))
+        if url.path == "/game/play/":
+            with open(os.path.join(HERE, "game.html"), "rb") as f:
+                return self.send_text(f.read())
+        if url.path.startswith("/kefu/"):
+            return self.send_text(simple_page("Customer service", "The client refuses this page."))
+        if url.path.startswith("/mg/s/new_server/"):
+            return self.send_text(simple_page("New server", "The client refuses this page."))
+        if url.path == "/news/":
+            return self.send_text(simple_page("News", "Patch 1.0: the storm has arrived."))
+        if url.path == "/":
+            return self.redirect("/game/s/wdAccess/?name=vopa&uid=&suid=")
+        return self.send_text(simple_page("Not found", self.path), status=404)
+
+    def redirect(self, where):
+        self.send_response(302)
+        self.send_header("Location", where)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def serve(ports):
+    servers = [Server((HOST, p), Handler) for p in ports]
+    threads = [threading.Thread(target=s.serve_forever, daemon=True) for s in servers]
+    for t in threads:
+        t.start()
+    return servers
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--quiet", action="store_true")
+    args = parser.parse_args()
+    Handler.quiet = args.quiet
+    servers = serve([MAIN_PORT, GAME_PORT, PAY_PORT])
+    print("demo platform on %s" % main_url("/game/s/wdAccess/?name=vopa"), flush=True)
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+    for s in servers:
+        s.shutdown()
+
+
+if __name__ == "__main__":
+    main()
