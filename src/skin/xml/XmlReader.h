@@ -90,7 +90,8 @@ class XmlNode {
   uint32_t index_ = 0;
 };
 
-// A parsed document. Movable; nodes and views stay valid across a move.
+// A parsed document. Movable: views stay valid across a move, nodes keep
+// pointing at the document object they came from.
 class XmlDocument {
  public:
   XmlDocument();
