@@ -1,0 +1,91 @@
+#include "browser/CefManager.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "base/ThreadManager.h"
+#include "browser/ClientApp.h"
+#include "engine/CefLifecycle.h"
+#include "engine/CefTypes.h"
+#include "platform/Environment.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageQueue.h"
+#include "platform/Paths.h"
+
+namespace dor_eved {
+
+namespace {
+
+// The search path is read into a buffer of this many characters; a value
+// that does not fit with its terminator counts as empty.
+constexpr size_t kSearchPathBufferSize = 4096;
+constexpr std::chrono::milliseconds kQuitRecheckDelay{500};
+
+std::u16string ReadSearchPath() {
+  auto value = platform::GetEnvironmentVariable(platform::SearchPathVariableName());
+  if (!value || value->size() + 1 > kSearchPathBufferSize) return {};
+  return *value;
+}
+
+}  // namespace
+
+CefManager* CefManager::GetInstance() {
+  // Leaked on purpose: it must outlive every posted quit re-check.
+  static CefManager* instance = new CefManager();
+  return instance;
+}
+
+void CefManager::PrepareRuntimeFolder() {
+  if (PrepareRuntimeFolderIn(platform::GetProgramFolder())) return;
+  platform::ShowMessageBox(u"提示", u"请解压Cef.rar压缩包");
+  std::exit(0);
+}
+
+bool CefManager::PrepareRuntimeFolderIn(const std::u16string& program_folder) {
+  std::u16string old_path = ReadSearchPath();
+  std::u16string runtime_folder = program_folder + u"cef";
+  if (!platform::DirectoryExists(runtime_folder)) return false;
+
+  // An empty entry in a search path means the current directory here, so an
+  // empty old value adds no separator after the runtime folder.
+  std::u16string path = runtime_folder;
+  if (!old_path.empty()) path += platform::SearchPathSeparator() + old_path;
+  platform::SetEnvironmentVariable(platform::SearchPathVariableName(), path);
+  platform::SetEnvironmentVariable(u"ComSpec", runtime_folder + u"/dummy_cmd.exe");
+  return true;
+}
+
+bool CefManager::Initialize(const std::u16string& data_folder, CefSettings& settings) {
+  offscreen_rendering_ = false;
+  CefMainArgs args;  // The engine reads the process's own command line.
+  CefRefPtr<ClientApp> app(new ClientApp());
+  if (CefExecuteProcess(args, app.get(), nullptr) >= 0) return false;
+  FillSettings(data_folder, settings);
+  return CefInitialize(args, settings, app.get(), nullptr);
+}
+
+void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& settings) {
+  if (!platform::DirectoryExists(data_folder)) platform::CreateDirectoryTree(data_folder);
+  settings.no_sandbox = 1;
+  settings.cache_path = CefString(data_folder + u"CefLocalStorage");
+  settings.log_file = CefString(data_folder + u"cef.log");
+  settings.multi_threaded_message_loop = 1;
+  settings.windowless_rendering_enabled = offscreen_rendering_ ? 1 : 0;
+}
+
+void CefManager::Shutdown() { CefShutdown(); }
+
+void CefManager::AddBrowser() { ++browser_count_; }
+
+void CefManager::RemoveBrowser() { --browser_count_; }
+
+void CefManager::RequestQuit(int exit_code) {
+  if (browser_count_ == 0) {
+    base::ThreadManager::PostTask(base::kThreadUI, [exit_code] { platform::PostQuitMessage(exit_code); });
+    return;
+  }
+  base::ThreadManager::PostDelayedTask(
+      base::kThreadUI, ToWeakCallback([this, exit_code] { RequestQuit(exit_code); }), kQuitRecheckDelay);
+}
+
+}  // namespace dor_eved
