@@ -203,7 +203,10 @@ class Control : public base::SupportWeakCallback {
   void Invalidate();
   void NeedParentArrange();
 
-  // Timer ids below this value are reserved for the base classes.
+  // Timer ids of the base classes; derived classes use their own above
+  // kFirstUserTimerId.
+  static constexpr int kAnimationTimerId = 1;
+  static constexpr int kCaretTimerId = 2;
   static constexpr int kFirstUserTimerId = 100;
 
  protected:
@@ -276,6 +279,7 @@ class Control : public base::SupportWeakCallback {
   bool focused_ = false;
   bool cache_ = false;
   bool fade_flags_[9] = {};
+  bool animating_ = false;
   uint8_t alpha_ = 255;
   ControlState state_ = ControlState::kNormal;
   CursorType cursor_ = CursorType::kArrow;

@@ -53,8 +53,8 @@ class VLayout : public Layout {
   Size EstimateSize(const std::vector<Control*>& items, Size available) override;
 };
 
-// Children in tiles of "itemsize", "columns" to a row (0 = as many as fit
-// when "itemsize" gives a width).
+// Children in tiles of "itemsize", "columns" to a row; without "itemsize" a
+// tile is one column wide and as high as the tallest child.
 class TileLayout : public Layout {
  public:
   bool SetAttribute(const std::u16string& name, const std::u16string& value) override;
@@ -66,7 +66,6 @@ class TileLayout : public Layout {
 
  private:
   Size TileSize(const std::vector<Control*>& items, const Rect& content) const;
-  int ColumnCount(const Rect& content, Size tile) const;
 
   Size item_size_;
   int columns_ = 1;
