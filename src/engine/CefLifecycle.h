@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/CefApp.h"
+#include "engine/CefTypes.h"
+
+// Process-level start and stop of the engine (WebKitGTK).
+//
+// The engine's runtime folder holds the web-process extension module: the
+// folder "cef" beside the executable, or the folder named by the environment
+// variable KESTRUNE_ENGINE_RUNTIME_DIR when it is set (tests use this to load
+// their own module).
+//
+// Command-line switches the application object appends in
+// OnBeforeCommandLineProcessing are recorded, and applied where WebKit has an
+// equivalent:
+//   "enable-webgl"              WebKit's WebGL setting of every view
+//   "process-per-site"          new views share the web process of an existing
+//                               view (WebKit's related views)
+//   "force-device-scale-factor" the views' zoom level, relative to the
+//                               display's own scale factor
+// Pepper Flash ("ppapi-flash-path", "ppapi-flash-version") cannot run on this
+// engine: WebKitGTK has no plug-in support at all. The switches are kept and
+// recorded only, like "ignore-gpu-blacklist", "high-dpi-support",
+// "disable-surfaces" and "enable-begin-frame-scheduling".
+
+// Decides the process's role. Returns 0 when the process was started as an
+// engine sub-process (a "--type=..." switch, e.g. "--type=renderer"): such a
+// process has nothing more to do, since WebKit starts its own sub-processes
+// from its own executables. Returns -1 in the browser process. With
+// |args|.argc 0 the process's own command line is read. Main thread.
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void* windows_sandbox_info);
+
+// Starts the engine on the calling thread, which becomes the engine's UI
+// thread; initialises GTK first when nobody has (gtk_init_check). Creates the
+// web context: website data, HTTP cache and persistent cookies (SQLite) under
+// |settings|.cache_path, the engine log in |settings|.log_file, the extension
+// directory as above. Calls |app|'s OnBeforeCommandLineProcessing (empty
+// process type), OnRegisterCustomSchemes and, once the context exists, the
+// browser-process handler's OnContextInitialized. False when GTK cannot open
+// a display or the engine is already running.
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app,
+                   void* windows_sandbox_info);
+
+// Closes every browser still open (without further notifications), drops
+// pending engine tasks and releases the web context. UI thread, after the UI
+// loop has ended.
+void CefShutdown();

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/CefApp.h"
+#include "engine/GObjectPtr.h"
+
+namespace engine {
+
+class WebViewBrowser;
+
+// How new views are set up, from the command-line switches WebKit has an
+// equivalent for.
+struct ViewOptions {
+  int webgl = -1;            // -1 unset, 0 off, 1 on
+  double device_scale = 0;   // 0 unset
+  bool share_process = false;
+};
+ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line);
+
+// The running engine of the browser process: the WebKit web context and the
+// browsers alive in it. Exists between CefInitialize and CefShutdown; UI
+// thread only.
+class EngineContext {
+ public:
+  // Null when the engine is not running.
+  static EngineContext* Get();
+  static bool Start(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line);
+  static void Stop();
+
+  WebKitWebContext* web_context() const { return context_.get(); }
+  const ViewOptions& view_options() const { return options_; }
+  CefRefPtr<CefApp> app() const { return app_; }
+  const std::string& cache_path() const { return cache_path_; }
+
+  void AddBrowser(WebViewBrowser* browser);
+  void RemoveBrowser(WebViewBrowser* browser);
+  // A live view whose web process a new view may share, or null.
+  WebKitWebView* AnyView() const;
+  WebViewBrowser* FindBrowser(WebKitWebView* view) const;
+
+  // The folder holding the web-process extension module.
+  static std::string RuntimeDirectory();
+
+ private:
+  EngineContext() = default;
+  ~EngineContext();
+  bool Create(const CefSettings& settings, const CefCommandLine& command_line);
+  static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+  static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
+
+  GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+  GObjectPtr<WebKitWebContext> context_;
+  CefRefPtr<CefApp> app_;
+  ViewOptions options_;
+  std::string cache_path_;
+  std::vector<std::string> argv_;
+  std::vector<WebViewBrowser*> browsers_;  // not owned; each removes itself
+  gulong download_handler_ = 0;
+  gulong extensions_handler_ = 0;
+};
+
+}  // namespace engine
