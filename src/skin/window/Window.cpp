@@ -98,7 +98,10 @@ void Window::AddNamedControl(const std::u16string& name, Control* control) {
 
 Control* Window::FindControl(const std::u16string& name) {
   auto it = named_controls_.find(name);
-  return it == named_controls_.end() ? nullptr : it->second;
+  if (it != named_controls_.end()) return it->second;
+  // Controls named after building (content added by code, "name" applied
+  // by an event reaction) are found in the tree.
+  return root_ ? root_->FindControl(name) : nullptr;
 }
 
 void Window::Invalidate(const Rect& rect) {

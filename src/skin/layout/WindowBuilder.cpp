@@ -1,0 +1,220 @@
+#include "skin/layout/WindowBuilder.h"
+
+#include <algorithm>
+
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+#include "skin/controls/Box.h"
+#include "skin/controls/Control.h"
+#include "skin/controls/ControlFactory.h"
+#include "skin/layout/DocumentRoot.h"
+#include "skin/resources/GlobalManager.h"
+#include "skin/values/ValueReader.h"
+#include "skin/window/Window.h"
+
+namespace ui {
+
+namespace {
+
+// Builds nest through "Include" and child boxes; these count the levels in
+// progress and the documents the outermost build has pulled in so far, so
+// that a chain leading back to itself ends. UI thread only.
+int g_depth = 0;
+int g_included_documents = 0;
+
+class DepthScope {
+ public:
+  DepthScope() {
+    if (g_depth == 0) g_included_documents = 0;
+    ++g_depth;
+  }
+  ~DepthScope() { --g_depth; }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
+
+  static bool CanEnter() { return g_depth < WindowBuilder::kMaxDepth; }
+};
+
+std::u16string_view Truncated(std::u16string_view value) {
+  return value.substr(0, std::min(value.size(), WindowBuilder::kMaxIncludeValueLength));
+}
+
+bool IsAbsolutePath(std::u16string_view path) {
+  return !path.empty() && (path[0] == u'/' || path[0] == u'\\');
+}
+
+}  // namespace
+
+// One document's walk: the root's own meaning, then the body.
+class WindowBuilder::Pass {
+ public:
+  Pass(Window* window, const ControlCreator& creator) : window_(window), creator_(creator) {}
+
+  // Processes |root| and builds its body into |parent|, or, without one,
+  // into |owned| (the first top-level control). Returns the first control.
+  Control* Build(XmlNode root, Control* parent, std::unique_ptr<Control>* owned) {
+    if (!root) return nullptr;
+    if (window_) ApplyRoot(root);
+    if (!HasBody(root)) return nullptr;
+    return BuildChildren(root, parent, owned);
+  }
+
+ private:
+  void ApplyRoot(XmlNode root) {
+    if (root.Name() == u"Global")
+      ApplyGlobalRoot(root);
+    else if (root.Name() == u"Window" && window_->HasSystemWindow())
+      ApplyWindowRoot(root, *window_);
+  }
+
+  static bool HasBody(XmlNode root) {
+    for (XmlNode child = root.FirstChild(); child; child = child.NextSibling())
+      if (!IsResourceElement(child.Name())) return true;
+    return false;
+  }
+
+  // Builds the children of |element| one after another. With a parent
+  // control they go into it; without one the first is kept in |owned| and
+  // any later one is built and dropped.
+  Control* BuildChildren(XmlNode element, Control* parent, std::unique_ptr<Control>* owned) {
+    Control* first = nullptr;
+    for (XmlNode child = element.FirstChild(); child; child = child.NextSibling()) {
+      const std::u16string name(child.Name());
+      if (IsResourceElement(name)) continue;
+      if (name == u"Include") {
+        Include(child, parent, owned, &first);
+        continue;
+      }
+      std::unique_ptr<Control> control = CreateControlByClass(name);
+      if (!control) {
+        if (name == u"Event" || name == u"BubbledEvent") {
+          AttachReactions(child, parent, name == u"BubbledEvent");
+          continue;
+        }
+        if (creator_) control.reset(creator_(name));
+        if (!control) continue;
+      }
+      BuildControl(child, control.get());
+      if (!Place(std::move(control), parent, owned, &first)) break;
+    }
+    return first;
+  }
+
+  void BuildControl(XmlNode element, Control* control) {
+    // Bound first, so that classes and window-wide lookups work while the
+    // attributes are applied.
+    if (window_) control->SetHost(window_);
+    for (const XmlAttribute& attribute : element.Attributes())
+      control->SetAttribute(std::u16string(attribute.name), std::u16string(attribute.value));
+    if (window_ && !control->GetName().empty()) window_->AddNamedControl(control->GetName(), control);
+    if (element.HasChildren()) BuildChildren(element, control, nullptr);
+  }
+
+  // Hands a built control to its place. False when the parent is no
+  // container: the control is dropped and the rest of the level with it.
+  static bool Place(std::unique_ptr<Control> control, Control* parent, std::unique_ptr<Control>* owned,
+                    Control** first) {
+    if (parent) {
+      Box* box = parent->AsBox();
+      if (!box) return false;
+      Control* raw = control.get();
+      if (box->Add(std::move(control)) && !*first) *first = raw;
+      return true;
+    }
+    if (!*first && owned) {
+      *owned = std::move(control);
+      *first = owned->get();
+    }
+    return true;
+  }
+
+  void Include(XmlNode element, Control* parent, std::unique_ptr<Control>* owned, Control** first) {
+    if (!element.HasAttributes()) return;
+    const XmlAttribute* source = element.FindAttribute(u"source");
+    if (!source) return;
+    const XmlAttribute* count_attribute = element.FindAttribute(u"count");
+    const int count = count_attribute ? ReadInt(Truncated(count_attribute->value)) : 1;
+    const std::u16string path(Truncated(source->value));
+    for (int i = 0; i < count; ++i) {
+      if (g_included_documents >= kMaxIncludedDocuments) return;
+      ++g_included_documents;
+      if (parent) {
+        Control* added = WindowBuilder().BuildFile(path, window_, parent, creator_, nullptr);
+        if (!*first) *first = added;
+        continue;
+      }
+      // No parent container: the included controls count as controls of
+      // this level, so the first one may become the result.
+      std::unique_ptr<Control> control;
+      WindowBuilder().BuildFile(path, window_, nullptr, creator_, &control);
+      if (control) Place(std::move(control), nullptr, owned, first);
+    }
+  }
+
+  static void AttachReactions(XmlNode element, Control* parent, bool bubbled) {
+    if (!parent) return;
+    if (bubbled && !parent->AsBox()) return;
+    const std::u16string list(element.AttributeValue(u"applyattribute"));
+    const auto types = SplitWords(element.AttributeValue(u"type"));
+    const auto receivers = SplitWords(element.AttributeValue(u"receiver"));
+    for (std::u16string_view type : types)
+      for (std::u16string_view receiver : receivers)
+        parent->AttachEventReaction(EventTypeFromName(type), std::u16string(receiver), list, bubbled);
+  }
+
+  Window* window_;
+  const ControlCreator& creator_;
+};
+
+std::u16string WindowBuilder::ResolveDocumentPath(const std::u16string& path) {
+  if (IsAbsolutePath(path)) return GlobalManager::NormalizePath(path);
+  return GlobalManager::NormalizePath(GlobalManager::GetThemePath() + path);
+}
+
+bool WindowBuilder::Read(const std::u16string& path, XmlDocument* document) {
+  result_ = document->LoadFile(platform::ToUtf8(ResolveDocumentPath(path)));
+  return result_.ok;
+}
+
+Control* WindowBuilder::BuildFile(const std::u16string& path, Window* window, Control* parent,
+                                  const ControlCreator& creator, std::unique_ptr<Control>* owned) {
+  if (!DepthScope::CanEnter()) return nullptr;
+  DepthScope scope;
+  XmlDocument document;
+  if (!Read(path, &document)) return nullptr;
+  return Pass(window, creator).Build(document.Root(), parent, owned);
+}
+
+std::unique_ptr<Control> WindowBuilder::Create(const std::u16string& path, Window* window,
+                                               const ControlCreator& creator) {
+  std::unique_ptr<Control> owned;
+  BuildFile(path, window, nullptr, creator, &owned);
+  return owned;
+}
+
+Control* WindowBuilder::CreateInto(const std::u16string& path, Window* window, Box* parent,
+                                   const ControlCreator& creator) {
+  return BuildFile(path, window, parent, creator, nullptr);
+}
+
+std::unique_ptr<Control> WindowBuilder::CreateFromDocument(const XmlDocument& document, Window* window,
+                                                           const ControlCreator& creator) {
+  if (!DepthScope::CanEnter()) return nullptr;
+  DepthScope scope;
+  result_ = document.Result();
+  std::unique_ptr<Control> owned;
+  Pass(window, creator).Build(document.Root(), nullptr, &owned);
+  return owned;
+}
+
+std::unique_ptr<Control> LoadWindowLayout(Window& window) {
+  window.SetResourcePath(window.GetSkinFolder());
+  const std::u16string path = window.GetResourcePath() + window.GetSkinFile();
+  const ControlCreator creator = [&window](const std::u16string& name) { return window.CreateControl(name); };
+  std::unique_ptr<Control> root = WindowBuilder().Create(path, &window, creator);
+  if (!root)
+    platform::ShowMessageBox(u"Layout", u"Failed to load xml file " + path, platform::MessageBoxIcon::kError);
+  return root;
+}
+
+}  // namespace ui
