@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "bridge/BridgeFunctions.h"
+#include "bridge/NativeRegistry.h"
+#include "engine/CefBrowser.h"
+#include "engine/CefV8.h"
+
+namespace dor_eved {
+
+// The script bridge: calls by name between page scripts and native code.
+//
+// One class with two halves; each process uses only its own:
+// - the browser half (browser process, one per browser control) holds the
+//   native functions the windows register, runs them on the application UI
+//   thread when pages call them, and completes native-to-page calls;
+// - the render half (render process, one per process) keeps the page
+//   callbacks that wait for native answers and the functions pages register,
+//   sends page calls to the browser process and runs the replies.
+//
+// Held through std::shared_ptr; not reference-counted by the engine.
+class CefJSBridge {
+ public:
+  CefJSBridge() = default;
+  ~CefJSBridge() = default;
+  CefJSBridge(const CefJSBridge&) = delete;
+  CefJSBridge& operator=(const CefJSBridge&) = delete;
+
+  // Browser half ------------------------------------------------------------
+
+  // Makes |function| callable from pages of |browser|, or of every browser
+  // when |browser| is null. False when that slot is taken. Application UI
+  // thread.
+  bool RegisterNativeFunction(const CefString& name, NativeFunction function, CefRefPtr<CefBrowser> browser);
+  // A page of |browser| called |name|. Runs the function on the application
+  // UI thread, or answers at once with the error reply when there is none
+  // (false). Engine browser UI thread.
+  bool ExecuteNativeFunction(const CefString& name, const CefString& params, int32_t page_call_id,
+                             CefRefPtr<CefBrowser> browser);
+  // A page function answered the native call |native_callback_id|; the
+  // waiting callback runs on the application UI thread. Any thread.
+  void ExecuteNativeCallback(int32_t native_callback_id, const CefString& result);
+  // Calls the page function |name| registered in |frame| (main frame when
+  // null) of |browser| with |json_params|. |callback| receives the answer if
+  // the page function returns an object. False when nothing could be sent.
+  // Any thread.
+  bool CallPageFunction(const CefString& name, const std::string& json_params, PageResultCallback callback,
+                        CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
+
+  // Render half (render process main thread only) ---------------------------
+
+  // Sends a page call for |name| and keeps |callback| with the current
+  // context until the answer arrives. False when a callback still waits
+  // under the current page call identifier.
+  bool CallNativeFunction(const CefString& name, const CefString& params, CefRefPtr<CefV8Value> callback);
+  // Registers a page function under (name, frame of the current context).
+  // False when that frame has a function of that name.
+  bool RegisterPageFunction(const CefString& name, CefRefPtr<CefV8Value> function);
+  // Runs the callback waiting under |page_call_id| with (error, parsed
+  // result). False when none waits.
+  bool ExecutePageCallback(int32_t page_call_id, bool error, const CefString& result);
+  // Runs the page function |name| of |frame|; an object it returns is sent
+  // back as the answer to |native_callback_id|.
+  bool ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefFrame> frame,
+                           int32_t native_callback_id);
+  // Forget what belongs to the released script context of |frame|.
+  void RemovePageCallbacksOfFrame(CefRefPtr<CefFrame> frame);
+  void UnregisterPageFunctionsOfFrame(CefRefPtr<CefFrame> frame);
+
+  int32_t next_page_call_id() const { return page_call_counter_; }
+  size_t waiting_page_callbacks() const { return page_callbacks_.size(); }
+  size_t page_function_count() const { return page_functions_.size(); }
+
+ private:
+  struct PageCallback {
+    CefRefPtr<CefV8Context> context;
+    CefRefPtr<CefV8Value> function;
+  };
+
+  // Render half.
+  int32_t page_call_counter_ = 0;
+  std::map<int32_t, PageCallback> page_callbacks_;
+  std::map<std::pair<std::u16string, int64_t>, CefRefPtr<CefV8Value>> page_functions_;
+
+  // Browser half: native call counter, native callbacks and native
+  // functions, under one lock.
+  NativeRegistry registry_;
+};
+
+}  // namespace dor_eved

@@ -1,0 +1,134 @@
+// Render half of the script bridge. Everything here runs on the render
+// process's main thread, so the tables need no lock.
+#include "bridge/BridgeProtocol.h"
+#include "bridge/CefJSBridge.h"
+#include "engine/CefProcessMessage.h"
+
+namespace dor_eved {
+
+namespace {
+
+CefString ToCefString(std::string_view utf8) { return CefString(std::string(utf8)); }
+
+void SendToBrowser(const CefRefPtr<CefBrowser>& browser, CefRefPtr<CefProcessMessage> message) {
+  if (!browser)
+    return;
+  if (CefRefPtr<CefFrame> frame = browser->GetMainFrame())
+    frame->SendProcessMessage(PID_BROWSER, message);
+}
+
+// The global JSON object's function |name| ("parse" or "stringify").
+CefRefPtr<CefV8Value> JsonFunction(const CefRefPtr<CefV8Context>& context, const char16_t* name) {
+  CefRefPtr<CefV8Value> json = context->GetGlobal()->GetValue(CefString(u"JSON"));
+  if (!json || !json->IsObject())
+    return nullptr;
+  CefRefPtr<CefV8Value> function = json->GetValue(CefString(name));
+  return function && function->IsFunction() ? function : nullptr;
+}
+
+// Parses |text| with the context's JSON.parse. An invalid text yields null
+// rather than nothing, so that the page still hears back.
+CefRefPtr<CefV8Value> ParseJson(const CefRefPtr<CefV8Context>& context, const CefString& text) {
+  CefRefPtr<CefV8Value> parse = JsonFunction(context, u"parse");
+  CefRefPtr<CefV8Value> parsed;
+  if (parse)
+    parsed = parse->ExecuteFunction(nullptr, {CefV8Value::CreateString(text)});
+  return parsed ? parsed : CefV8Value::CreateNull();
+}
+
+}  // namespace
+
+bool CefJSBridge::CallNativeFunction(const CefString& name, const CefString& params,
+                                     CefRefPtr<CefV8Value> callback) {
+  if (page_callbacks_.count(page_call_counter_))
+    return false;
+  CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  if (!context)
+    return false;
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kCallCppFunction));
+  CefRefPtr<CefListValue> args = message->GetArgumentList();
+  args->SetString(0, name);
+  args->SetString(1, params);
+  args->SetInt(2, page_call_counter_);
+  page_callbacks_[page_call_counter_] = PageCallback{context, callback};
+  ++page_call_counter_;
+  SendToBrowser(context->GetBrowser(), message);
+  return true;
+}
+
+bool CefJSBridge::RegisterPageFunction(const CefString& name, CefRefPtr<CefV8Value> function) {
+  CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  CefRefPtr<CefFrame> frame = context ? context->GetFrame() : nullptr;
+  if (!frame)
+    return false;
+  return page_functions_.try_emplace({name.ToString16(), frame->GetIdentifier()}, function).second;
+}
+
+bool CefJSBridge::ExecutePageCallback(int32_t page_call_id, bool error, const CefString& result) {
+  auto it = page_callbacks_.find(page_call_id);
+  if (it == page_callbacks_.end())
+    return false;
+  // Copies: the callback may re-enter the bridge and change the table.
+  CefRefPtr<CefV8Context> context = it->second.context;
+  CefRefPtr<CefV8Value> callback = it->second.function;
+  if (!context || !callback)
+    return false;
+  context->Enter();
+  callback->ExecuteFunction(nullptr, {CefV8Value::CreateBool(error), ParseJson(context, result)});
+  context->Exit();
+  page_callbacks_.erase(page_call_id);
+  return true;
+}
+
+bool CefJSBridge::ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefFrame> frame,
+                                      int32_t native_callback_id) {
+  if (!frame)
+    return false;
+  auto it = page_functions_.find({name.ToString16(), frame->GetIdentifier()});
+  if (it == page_functions_.end())
+    return false;
+  CefRefPtr<CefV8Value> function = it->second;
+  CefRefPtr<CefV8Context> context = frame->GetV8Context();
+  if (!context || !function)
+    return false;
+  context->Enter();
+  CefRefPtr<CefV8Value> answer = function->ExecuteFunction(nullptr, {ParseJson(context, params)});
+  CefRefPtr<CefV8Value> stringify = JsonFunction(context, u"stringify");
+  if (answer && answer->IsObject() && stringify) {
+    CefRefPtr<CefV8Value> text = stringify->ExecuteFunction(nullptr, {answer});
+    if (text && text->IsString()) {
+      CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kExecuteCppCallback));
+      CefRefPtr<CefListValue> args = message->GetArgumentList();
+      args->SetString(0, text->GetStringValue());
+      args->SetInt(1, native_callback_id);
+      SendToBrowser(context->GetBrowser(), message);
+    }
+  }
+  context->Exit();
+  return true;
+}
+
+void CefJSBridge::RemovePageCallbacksOfFrame(CefRefPtr<CefFrame> frame) {
+  CefRefPtr<CefV8Context> released = frame ? frame->GetV8Context() : nullptr;
+  if (!released)
+    return;
+  std::erase_if(page_callbacks_, [&](const auto& entry) {
+    return entry.second.context && entry.second.context->IsSame(released);
+  });
+}
+
+void CefJSBridge::UnregisterPageFunctionsOfFrame(CefRefPtr<CefFrame> frame) {
+  CefRefPtr<CefV8Context> released = frame ? frame->GetV8Context() : nullptr;
+  CefRefPtr<CefBrowser> browser = frame ? frame->GetBrowser() : nullptr;
+  if (!released || !browser)
+    return;
+  std::erase_if(page_functions_, [&](const auto& entry) {
+    CefRefPtr<CefFrame> owner = browser->GetFrame(entry.first.second);
+    if (!owner)
+      return false;
+    CefRefPtr<CefV8Context> context = owner->GetV8Context();
+    return context && context->IsSame(released);
+  });
+}
+
+}  // namespace dor_eved
