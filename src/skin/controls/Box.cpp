@@ -46,6 +46,11 @@ void Box::RemoveAll() {
   NeedParentArrange();
 }
 
+void Box::Adopt(Control* child) {
+  child->set_parent(this);
+  child->SetHost(GetHost());
+}
+
 Control* Box::GetItemAt(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
 
 int Box::GetItemIndex(const Control* control) const {

@@ -54,6 +54,10 @@ class Box : public Control {
   // Called after a child was added (bound to the host, parent set).
   virtual void OnChildAdded(Control* child) { (void)child; }
 
+  // Makes |child| a child of this box that is not in the item list (scroll
+  // bars, drop-down lists, nested tree nodes): parent and host are set.
+  void Adopt(Control* child);
+
   std::vector<std::unique_ptr<Control>> items_;
 
  private:

@@ -1,0 +1,91 @@
+#include "skin/controls/LabelText.h"
+
+#include <algorithm>
+
+#include "skin/resources/GlobalManager.h"
+
+namespace ui {
+
+LabelText::LabelText() {
+  colors_[static_cast<int>(ControlState::kNormal)] = GlobalManager::GetDefaultTextColor();
+  colors_[static_cast<int>(ControlState::kDisabled)] = GlobalManager::GetDefaultDisabledTextColor();
+}
+
+bool LabelText::SetAttribute(const std::u16string& name, const std::u16string& value) {
+  if (name == u"text") {
+    text_ = value;
+  } else if (name == u"textid") {
+    text_id_ = value;
+  } else if (name == u"font") {
+    font_id_ = value;
+  } else if (name == u"normaltextcolor") {
+    SetTextColor(ControlState::kNormal, value);
+  } else if (name == u"hottextcolor") {
+    SetTextColor(ControlState::kHot, value);
+  } else if (name == u"pushedtextcolor") {
+    SetTextColor(ControlState::kPushed, value);
+  } else if (name == u"disabledtextcolor") {
+    SetTextColor(ControlState::kDisabled, value);
+  } else if (name == u"textpadding") {
+    padding_ = ReadRect(value);
+  } else if (name == u"align") {
+    ApplyAlignWords(value, &style_);
+  } else if (name == u"endellipsis") {
+    style_.end_ellipsis = ReadBool(value);
+  } else if (name == u"singleline") {
+    style_.single_line = ReadBool(value);
+  } else if (name == u"linelimit") {
+    style_.line_limit = ReadBool(value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void LabelText::ApplyAlignWords(std::u16string_view value, TextStyle* style) {
+  const auto has = [value](std::u16string_view word) { return value.find(word) != std::u16string_view::npos; };
+  // Each test on its own; later ones win. "vcenter" also centres across.
+  if (has(u"left")) style->hor_align = HorAlign::kLeft;
+  if (has(u"center")) style->hor_align = HorAlign::kCenter;
+  if (has(u"right")) style->hor_align = HorAlign::kRight;
+  if (has(u"top")) style->ver_align = VerAlign::kTop;
+  if (has(u"vcenter")) {
+    style->ver_align = VerAlign::kCenter;
+    style->hor_align = HorAlign::kCenter;
+  }
+  if (has(u"bottom")) style->ver_align = VerAlign::kBottom;
+}
+
+std::u16string LabelText::GetText() const { return text_.empty() ? GlobalManager::GetText(text_id_) : text_; }
+
+const Font* LabelText::GetFont() const { return GlobalManager::GetFont(font_id_); }
+
+const std::u16string& LabelText::GetTextColor(ControlState state) const {
+  return colors_[static_cast<int>(state)];
+}
+
+void LabelText::SetTextColor(ControlState state, const std::u16string& name) {
+  colors_[static_cast<int>(state)] = name;
+}
+
+Size LabelText::Measure(Size available) const {
+  const int width = std::max(0, available.cx - padding_.left - padding_.right);
+  const std::u16string text = GetText();
+  Size size = text.empty() ? Size{} : render::MeasureText(text, GetFont(), style_, width);
+  size.cx += padding_.left + padding_.right;
+  size.cy += padding_.top + padding_.bottom;
+  return size;
+}
+
+void LabelText::Paint(cairo_t* cr, const Rect& rect, ControlState state, const std::u16string& color_name) const {
+  const std::u16string text = GetText();
+  if (text.empty()) return;
+  std::u16string name = color_name;
+  if (name.empty()) name = colors_[static_cast<int>(state)];
+  if (name.empty()) name = colors_[static_cast<int>(ControlState::kNormal)];
+  Rect area = rect;
+  area.Deflate(padding_);
+  render::DrawText(cr, area, text, GetFont(), GlobalManager::ResolveColor(name), style_);
+}
+
+}  // namespace ui

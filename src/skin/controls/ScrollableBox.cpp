@@ -1,0 +1,181 @@
+#include "skin/controls/ScrollableBox.h"
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+int BarThickness(const ScrollBar* bar, bool horizontal) {
+  const int fixed = horizontal ? bar->GetFixedHeight() : bar->GetFixedWidth();
+  return fixed >= 0 ? fixed : ScrollBar::kDefaultThickness;
+}
+
+}  // namespace
+
+ScrollableBox::ScrollableBox(std::unique_ptr<Layout> layout) : Box(std::move(layout)) {}
+
+ScrollableBox::~ScrollableBox() = default;
+
+void ScrollableBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
+  if (!SetScrollAttribute(name, value)) Box::SetAttribute(name, value);
+}
+
+bool ScrollableBox::SetScrollAttribute(const std::u16string& name, const std::u16string& value) {
+  if (name == u"vscrollbar") {
+    EnableScrollBar(ReadBool(value), hscrollbar_ != nullptr);
+  } else if (name == u"hscrollbar") {
+    EnableScrollBar(vscrollbar_ != nullptr, ReadBool(value));
+  } else if (name == u"vscrollbarstyle") {
+    EnableScrollBar(true, hscrollbar_ != nullptr);
+    vscrollbar_->ApplyAttributeList(value);
+  } else if (name == u"hscrollbarstyle") {
+    EnableScrollBar(vscrollbar_ != nullptr, true);
+    hscrollbar_->ApplyAttributeList(value);
+  } else if (name == u"scrollbarpadding") {
+    bar_padding_ = ReadRect(value);
+  } else if (name == u"vscrollunit") {
+    vscroll_unit_ = ReadInt(value);
+  } else if (name == u"hscrollunit") {
+    hscroll_unit_ = ReadInt(value);
+  } else if (name == u"scrollbarfloat") {
+    bars_float_ = ReadBool(value);
+  } else if (name == u"defaultdisplayscrollbar") {
+    default_display_bars_ = ReadBool(value);
+  } else if (name == u"holdend") {
+    hold_end_ = ReadBool(value);
+  } else {
+    return false;
+  }
+  NeedParentArrange();
+  return true;
+}
+
+std::unique_ptr<ScrollBar> ScrollableBox::MakeBar(bool horizontal) {
+  auto bar = std::make_unique<ScrollBar>();
+  bar->SetHorizontal(horizontal);
+  Adopt(bar.get());
+  bar->SetScrollCallback(ToWeakCallback([this, horizontal](int pos) {
+    SetScrollPos(horizontal ? Point{pos, scroll_.y} : Point{scroll_.x, pos});
+  }));
+  return bar;
+}
+
+void ScrollableBox::EnableScrollBar(bool vertical, bool horizontal) {
+  if (vertical && !vscrollbar_) vscrollbar_ = MakeBar(false);
+  if (!vertical) vscrollbar_.reset();
+  if (horizontal && !hscrollbar_) hscrollbar_ = MakeBar(true);
+  if (!horizontal) hscrollbar_.reset();
+  NeedParentArrange();
+}
+
+void ScrollableBox::SetHost(ControlHost* host) {
+  Box::SetHost(host);
+  if (vscrollbar_) vscrollbar_->SetHost(host);
+  if (hscrollbar_) hscrollbar_->SetHost(host);
+}
+
+Rect ScrollableBox::GetViewRect() const {
+  Rect view = rect_;
+  if (!bars_float_) {
+    if (vscrollbar_ && (range_.cy > 0 || keep_disabled_bars_)) view.right -= BarThickness(vscrollbar_.get(), false);
+    if (hscrollbar_ && (range_.cx > 0 || keep_disabled_bars_)) view.bottom -= BarThickness(hscrollbar_.get(), true);
+  }
+  return view;
+}
+
+void ScrollableBox::SetPos(const Rect& rect) {
+  Control::SetPos(rect);
+  const bool at_end = range_.cy > 0 && scroll_.y >= range_.cy;
+  Rect view = GetViewRect();
+  const std::vector<Control*> items = ArrangedItems();
+  const Size needed = GetLayout()->EstimateSize(items, Size{view.Width(), view.Height()});
+  // Vertical overflow always scrolls (the wheel works without a bar);
+  // horizontal overflow only with a horizontal bar.
+  content_size_ = Size{hscrollbar_ ? std::max(view.Width(), needed.cx) : view.Width(),
+                       std::max(view.Height(), needed.cy)};
+  range_ = Size{content_size_.cx - view.Width(), content_size_.cy - view.Height()};
+  if (hold_end_ && at_end) scroll_.y = range_.cy;
+  scroll_.x = std::clamp(scroll_.x, 0, range_.cx);
+  scroll_.y = std::clamp(scroll_.y, 0, range_.cy);
+  view = GetViewRect();
+  GetLayout()->ArrangeChildren(items, Rect{view.left - scroll_.x, view.top - scroll_.y,
+                                           view.left - scroll_.x + content_size_.cx,
+                                           view.top - scroll_.y + content_size_.cy});
+  PlaceScrollBars();
+}
+
+void ScrollableBox::PlaceScrollBars() {
+  const Rect& r = rect_;
+  const Rect& p = bar_padding_;
+  const Rect view = GetViewRect();
+  if (vscrollbar_) {
+    const int w = BarThickness(vscrollbar_.get(), false);
+    vscrollbar_->SetScrollRange(range_.cy);
+    vscrollbar_->SetPageSize(view.Height());
+    vscrollbar_->SetScrollPos(scroll_.y);
+    vscrollbar_->SetEnabled(range_.cy > 0);
+    vscrollbar_->SetPos(Rect{r.right - w - p.right, r.top + p.top, r.right - p.right, r.bottom - p.bottom});
+  }
+  if (hscrollbar_) {
+    const int h = BarThickness(hscrollbar_.get(), true);
+    hscrollbar_->SetScrollRange(range_.cx);
+    hscrollbar_->SetPageSize(view.Width());
+    hscrollbar_->SetScrollPos(scroll_.x);
+    hscrollbar_->SetEnabled(range_.cx > 0);
+    hscrollbar_->SetPos(Rect{r.left + p.left, r.bottom - h - p.bottom, r.right - p.right, r.bottom - p.bottom});
+  }
+}
+
+void ScrollableBox::SetScrollPos(Point pos) {
+  pos.x = std::clamp(pos.x, 0, range_.cx);
+  pos.y = std::clamp(pos.y, 0, range_.cy);
+  if (pos == scroll_) return;
+  const Point old = scroll_;
+  scroll_ = pos;
+  SetPos(rect_);
+  Invalidate();
+  RaiseEvent(EventType::kScrollChange, old.y != pos.y ? pos.y : pos.x, old.y != pos.y ? 1 : 0);
+}
+
+void ScrollableBox::EnsureVisible(const Rect& target) {
+  const Rect view = GetViewRect();
+  Point pos = scroll_;
+  if (target.top < view.top) pos.y -= view.top - target.top;
+  else if (target.bottom > view.bottom) pos.y += target.bottom - view.bottom;
+  if (target.left < view.left) pos.x -= view.left - target.left;
+  else if (target.right > view.right) pos.x += target.right - view.right;
+  SetScrollPos(pos);
+}
+
+bool ScrollableBox::ScrollByWheel(const EventArgs& args) {
+  if (range_.cy <= 0) return false;
+  const int notches = args.wheel_delta / 120 != 0 ? args.wheel_delta / 120 : (args.wheel_delta > 0 ? 1 : -1);
+  SetScrollPos(Point{scroll_.x, scroll_.y - notches * vscroll_unit_});
+  return true;
+}
+
+Control* ScrollableBox::FindControlAt(Point point) {
+  if (!IsVisible() || !rect_.Contains(point)) return nullptr;
+  for (ScrollBar* bar : {vscrollbar_.get(), hscrollbar_.get()}) {
+    if (bar && bar->GetScrollRange() > 0) {
+      if (Control* hit = bar->FindControlAt(point)) return hit;
+    }
+  }
+  return Box::FindControlAt(point);
+}
+
+void ScrollableBox::PaintChildren(cairo_t* cr, const Rect& dirty) {
+  const Rect clip = GetViewRect().Intersect(dirty);
+  if (!clip.IsEmpty()) {
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
+    cairo_clip(cr);
+    for (Control* child : ArrangedItems()) child->Paint(cr, clip);
+    cairo_restore(cr);
+  }
+  for (ScrollBar* bar : {vscrollbar_.get(), hscrollbar_.get()}) {
+    if (bar && (bar->GetScrollRange() > 0 || keep_disabled_bars_)) bar->Paint(cr, dirty);
+  }
+}
+
+}  // namespace ui
