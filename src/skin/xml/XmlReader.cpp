@@ -247,12 +247,12 @@ uint32_t XmlParser::AddElement(std::u16string_view name) {
   return index;
 }
 
-// Attributes up to ">" or "/"; only the first kXmlMaxAttributes are kept.
+// Attributes while a name begins; only the first kXmlMaxAttributes are kept.
 bool XmlParser::ReadAttributes(uint32_t element, XmlResult* error) {
   uint32_t count = 0;
   while (true) {
     SkipSpace();
-    if (p_ >= end_ || *p_ == u'>' || *p_ == u'/') break;
+    if (p_ >= end_ || !IsNameChar(*p_)) break;
     std::u16string_view name = ReadName();
     SkipSpace();
     if (p_ >= end_ || *p_ != u'=') return *error = Fail(kXmlErrorAttributes), false;
