@@ -6,7 +6,12 @@
 
 #include <glib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
+#include <utility>
 
 namespace ui {
 
@@ -68,29 +73,42 @@ size_t DecodeSequence(const unsigned char* s, size_t n, char32_t* out) {
   return extra + 1;
 }
 
+// Widens ASCII bytes at |s| into |w| while they are neither NUL nor above
+// 0x7F; returns how many were done. Sixteen bytes at a time with SSE2.
+size_t WidenAsciiRun(const unsigned char* s, size_t n, char16_t* w) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    int stop = _mm_movemask_epi8(bytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero));
+    if (stop) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    i += 16;
+  }
+#endif
+  while (i < n && s[i] != 0 && s[i] < 0x80) {
+    w[i] = s[i];
+    ++i;
+  }
+  return i;
+}
+
 // UTF-8 to UTF-16 into |out| (room for |n| units is enough). NUL becomes
-// U+FFFD so that no character of the text can look like its end. ASCII
-// runs go eight bytes at a time. Returns the units written.
+// U+FFFD so that no character of the text can look like its end. Returns
+// the units written.
 size_t ConvertUtf8(const unsigned char* s, size_t n, char16_t* out) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
   char16_t* w = out;
   size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, s + i, 8);
-      bool has_zero = ((word - kOnes) & ~word & kHigh) != 0;
-      if (((word & kHigh) == 0) && !has_zero) {
-        for (int k = 0; k < 8; ++k) w[k] = s[i + k];
-        w += 8;
-        i += 8;
-        continue;
-      }
-    }
+    size_t run = WidenAsciiRun(s + i, n - i, w);
+    i += run;
+    w += run;
+    if (i >= n) break;
     unsigned char b = s[i];
-    if (b < 0x80) {
-      *w++ = b ? b : kReplacement;
+    if (b == 0) {
+      *w++ = kReplacement;
       ++i;
       continue;
     }
@@ -105,6 +123,24 @@ size_t ConvertUtf8(const unsigned char* s, size_t n, char16_t* out) {
     }
   }
   return w - out;
+}
+
+// The offset of the first |a| or |b| in [p, end), or end - p. Eight
+// characters at a time with SSE2.
+size_t FindEither(const char16_t* p, const char16_t* end, char16_t a, char16_t b) {
+  const char16_t* r = p;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  while (end - r >= 8) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)));
+    if (mask) return (r - p) + (__builtin_ctz(mask) >> 1);
+    r += 8;
+  }
+#endif
+  while (r < end && *r != a && *r != b) ++r;
+  return r - p;
 }
 
 XmlResult Failure(std::u16string_view message, std::u16string_view position) {
@@ -197,8 +233,7 @@ static char16_t* DecodeEntity(char16_t* r, char16_t* end, char16_t* out_char) {
 // closing quote.
 std::u16string_view XmlParser::ReadValue(bool* closed) {
   char16_t* start = p_;
-  char16_t* r = p_;
-  while (r < end_ && *r != u'"' && *r != u'&') ++r;
+  char16_t* r = p_ + FindEither(p_, end_, u'"', u'&');
   char16_t* w = r;
   while (r < end_ && *r != u'"') {
     if (*r == u'&') {
@@ -215,8 +250,7 @@ std::u16string_view XmlParser::ReadValue(bool* closed) {
 // Character data right after a start tag, up to the next "<".
 std::u16string_view XmlParser::ReadCharData() {
   char16_t* start = p_;
-  char16_t* r = p_;
-  while (r < end_ && *r != u'<' && *r != u'&') ++r;
+  char16_t* r = p_ + FindEither(p_, end_, u'<', u'&');
   char16_t* w = r;
   while (r < end_ && *r != u'<') {
     if (*r == u'&') {
@@ -375,12 +409,78 @@ XmlNode XmlNode::NextSibling() const {
 // --- XmlDocument ---
 
 XmlDocument::XmlDocument() = default;
-XmlDocument::~XmlDocument() = default;
-XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
-XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
+XmlDocument::~XmlDocument() {
+  Reset();
+}
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept
+    : text_(std::move(other.text_)),
+      text_capacity_(std::exchange(other.text_capacity_, 0)),
+      elements_(std::move(other.elements_)),
+      attributes_(std::move(other.attributes_)),
+      result_(std::move(other.result_)) {}
+
+XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    text_ = std::move(other.text_);
+    text_capacity_ = std::exchange(other.text_capacity_, 0);
+    elements_ = std::move(other.elements_);
+    attributes_ = std::move(other.attributes_);
+    result_ = std::move(other.result_);
+  }
+  return *this;
+}
+
+// Storage of the largest document released on this thread, up to a bound.
+struct XmlDocument::SpareStorage {
+  std::unique_ptr<char16_t[]> text;
+  size_t text_capacity = 0;
+  std::vector<Element> elements;
+  std::vector<XmlAttribute> attributes;
+};
+
+namespace {
+constexpr size_t kMaxSpareTextUnits = size_t{4} << 20;
+constexpr size_t kMaxSpareElements = size_t{1} << 16;
+constexpr size_t kMaxSpareAttributes = size_t{1} << 17;
+}  // namespace
+
+XmlDocument::SpareStorage& XmlDocument::Spare() {
+  thread_local SpareStorage spare;
+  return spare;
+}
 
 void XmlDocument::Reset() {
+  SpareStorage& spare = Spare();
+  if (text_ && text_capacity_ <= kMaxSpareTextUnits && text_capacity_ > spare.text_capacity) {
+    spare.text = std::move(text_);
+    spare.text_capacity = text_capacity_;
+  }
+  if (elements_.capacity() <= kMaxSpareElements && elements_.capacity() > spare.elements.capacity()) {
+    spare.elements = std::move(elements_);
+  }
+  if (attributes_.capacity() <= kMaxSpareAttributes && attributes_.capacity() > spare.attributes.capacity()) {
+    spare.attributes = std::move(attributes_);
+  }
   text_.reset();
+  text_capacity_ = 0;
+  elements_.clear();
+  attributes_.clear();
+}
+
+void XmlDocument::AllocateText(size_t units) {
+  SpareStorage& spare = Spare();
+  if (spare.text && spare.text_capacity >= units) {
+    text_ = std::move(spare.text);
+    text_capacity_ = std::exchange(spare.text_capacity, 0);
+  } else {
+    text_ = std::make_unique_for_overwrite<char16_t[]>(units);
+    text_capacity_ = units;
+  }
+  elements_ = std::move(spare.elements);
+  attributes_ = std::move(spare.attributes);
+  spare.elements = {};
+  spare.attributes = {};
   elements_.clear();
   attributes_.clear();
 }
@@ -408,22 +508,22 @@ XmlResult XmlDocument::LoadFile(const std::string& path) {
 XmlResult XmlDocument::LoadUtf8(std::string_view text) {
   Reset();
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  text_ = std::make_unique_for_overwrite<char16_t[]>(text.size() + 1);
+  AllocateText(text.size() + 1);
   size_t length = ConvertUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), text_.get());
   return Parse(length);
 }
 
 XmlResult XmlDocument::LoadUtf16(std::u16string_view text) {
   Reset();
-  text_ = std::make_unique_for_overwrite<char16_t[]>(text.size() + 1);
+  AllocateText(text.size() + 1);
   for (size_t i = 0; i < text.size(); ++i) text_[i] = text[i] ? text[i] : kReplacement;
   return Parse(text.size());
 }
 
 XmlResult XmlDocument::Parse(size_t length) {
   text_[length] = 0;
-  elements_.reserve(length / 48 + 16);
-  attributes_.reserve(length / 24 + 16);
+  elements_.reserve(length / 128 + 16);
+  attributes_.reserve(length / 40 + 16);
   XmlParser parser(*this, text_.get(), length);
   result_ = parser.Run();
   if (!result_.ok) {

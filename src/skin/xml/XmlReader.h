@@ -132,10 +132,16 @@ class XmlDocument {
     uint32_t attribute_count = 0;
   };
 
+  // Releases the storage into a per-thread spare set that the next load on
+  // this thread reuses, which spares large documents fresh pages each time.
   void Reset();
+  void AllocateText(size_t units);
+  struct SpareStorage;
+  static SpareStorage& Spare();
   XmlResult Parse(size_t length);
 
   std::unique_ptr<char16_t[]> text_;
+  size_t text_capacity_ = 0;
   std::vector<Element> elements_;  // [0] stands for the document
   std::vector<XmlAttribute> attributes_;
   XmlResult result_;
