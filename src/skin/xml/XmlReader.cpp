@@ -26,8 +26,8 @@ struct NameTable {
     for (int c = '0'; c <= '9'; ++c) ascii[c] = true;
     for (int c = 'a'; c <= 'z'; ++c) ascii[c] = true;
     for (int c = 'A'; c <= 'Z'; ++c) ascii[c] = true;
-    ascii['_'] = true;
-    ascii[':'] = true;
+    ascii[static_cast<int>('_')] = true;
+    ascii[static_cast<int>(':')] = true;
   }
 };
 constexpr NameTable kNames;
