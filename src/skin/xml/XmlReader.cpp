@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Text.h"
+
 namespace ui {
 
 namespace {
@@ -431,8 +433,13 @@ XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
   return *this;
 }
 
+namespace {
+thread_local bool t_spare_gone = false;
+}  // namespace
+
 // Storage of the largest document released on this thread, up to a bound.
 struct XmlDocument::SpareStorage {
+  ~SpareStorage() { t_spare_gone = true; }
   std::unique_ptr<char16_t[]> text;
   size_t text_capacity = 0;
   std::vector<Element> elements;
@@ -445,13 +452,22 @@ constexpr size_t kMaxSpareElements = size_t{1} << 16;
 constexpr size_t kMaxSpareAttributes = size_t{1} << 17;
 }  // namespace
 
-XmlDocument::SpareStorage& XmlDocument::Spare() {
+XmlDocument::SpareStorage* XmlDocument::Spare() {
+  if (t_spare_gone) return nullptr;
   thread_local SpareStorage spare;
-  return spare;
+  return &spare;
 }
 
 void XmlDocument::Reset() {
-  SpareStorage& spare = Spare();
+  SpareStorage* spare_set = Spare();
+  if (!spare_set) {
+    text_.reset();
+    text_capacity_ = 0;
+    elements_ = {};
+    attributes_ = {};
+    return;
+  }
+  SpareStorage& spare = *spare_set;
   if (text_ && text_capacity_ <= kMaxSpareTextUnits && text_capacity_ > spare.text_capacity) {
     spare.text = std::move(text_);
     spare.text_capacity = text_capacity_;
@@ -469,7 +485,13 @@ void XmlDocument::Reset() {
 }
 
 void XmlDocument::AllocateText(size_t units) {
-  SpareStorage& spare = Spare();
+  SpareStorage* spare_set = Spare();
+  if (!spare_set) {
+    text_ = std::make_unique_for_overwrite<char16_t[]>(units);
+    text_capacity_ = units;
+    return;
+  }
+  SpareStorage& spare = *spare_set;
   if (spare.text && spare.text_capacity >= units) {
     text_ = std::move(spare.text);
     text_capacity_ = std::exchange(spare.text_capacity, 0);
@@ -503,6 +525,10 @@ XmlResult XmlDocument::LoadFile(const std::string& path) {
   }
   if (got < data.size()) return result_ = Failure(kXmlErrorReading, {});
   return LoadUtf8(data);
+}
+
+XmlResult XmlDocument::LoadFile(std::u16string_view path) {
+  return LoadFile(platform::ToUtf8(path));
 }
 
 XmlResult XmlDocument::LoadUtf8(std::string_view text) {

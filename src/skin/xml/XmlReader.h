@@ -104,6 +104,7 @@ class XmlDocument {
   // Reads a file (UTF-8 path): "Error opening file", "File is empty",
   // "File too large" (over 4 MiB) or "Could not read file", then LoadUtf8.
   XmlResult LoadFile(const std::string& path);
+  XmlResult LoadFile(std::u16string_view path);
   // Skips a leading EF BB BF, converts the rest to UTF-16 (ill-formed
   // sequences and NUL characters become U+FFFD) and parses.
   XmlResult LoadUtf8(std::string_view text);
@@ -137,7 +138,9 @@ class XmlDocument {
   void Reset();
   void AllocateText(size_t units);
   struct SpareStorage;
-  static SpareStorage& Spare();
+  // Null once the calling thread's spare set is destroyed (documents held
+  // by static objects die after it at exit).
+  static SpareStorage* Spare();
   XmlResult Parse(size_t length);
 
   std::unique_ptr<char16_t[]> text_;

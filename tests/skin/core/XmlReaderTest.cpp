@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace ui {
 namespace {
@@ -163,6 +164,18 @@ TEST(XmlReaderTest, ViewsSurviveMovingTheDocument) {
   XmlDocument moved = std::move(doc);
   EXPECT_EQ(value, u"x");
   EXPECT_EQ(moved.Root().AttributeValue(u"v").data(), value.data());
+}
+
+// A document that outlives its thread's spare storage (as documents held by
+// static objects do at exit) must free its own memory; leak checking in the
+// sanitizer build catches a document handed to a destroyed spare set.
+TEST(XmlReaderTest, DocumentDestroyedAfterThreadStorageFreesItself) {
+  std::thread([] {
+    thread_local XmlDocument late;  // constructed before the spare set, so destroyed after it
+    ASSERT_TRUE(late.LoadUtf8("<a><b/></a>"));
+    XmlDocument early;
+    ASSERT_TRUE(early.LoadUtf8("<c/>"));
+  }).join();
 }
 
 class XmlFileTest : public ::testing::Test {
