@@ -1,10 +1,22 @@
 #include "skin/layout/LayoutCache.h"
 
 #include "platform/Text.h"
+#include "skin/controls/ChildBox.h"
 #include "skin/controls/Control.h"
 #include "skin/layout/WindowBuilder.h"
 
 namespace ui {
+
+namespace {
+
+// Child boxes inside cached content would load their own documents when the
+// content joins a window, one level after another outside any build, so a
+// document that names itself would never end. Their content is built here
+// instead, while the levels can still be counted. UI thread only.
+int g_nesting = 0;
+int g_documents = 0;
+
+}  // namespace
 
 std::map<std::u16string, std::unique_ptr<XmlDocument>>& LayoutCache::Documents() {
   static std::map<std::u16string, std::unique_ptr<XmlDocument>> documents;
@@ -12,6 +24,34 @@ std::map<std::u16string, std::unique_ptr<XmlDocument>>& LayoutCache::Documents()
 }
 
 std::unique_ptr<Control> LayoutCache::CreateControl(const std::u16string& path) {
+  if (g_nesting == 0) g_documents = 0;
+  std::unique_ptr<Control> control = Build(path);
+  if (control) LoadNestedChildBoxes(control.get());
+  return control;
+}
+
+void LayoutCache::LoadNestedChildBoxes(Control* control) {
+  auto* child_box = dynamic_cast<ChildBox*>(control);
+  if (child_box && !child_box->GetXmlFile().empty()) {
+    const std::u16string file = child_box->GetXmlFile();
+    // The box is not in a window yet, so clearing its file loads nothing
+    // and keeps it from loading again later.
+    child_box->SetAttribute(u"xmlfile", u"");
+    if (g_nesting + 1 >= WindowBuilder::kMaxDepth || g_documents >= WindowBuilder::kMaxIncludedDocuments) return;
+    ++g_nesting;
+    ++g_documents;
+    std::unique_ptr<Control> content = Build(file);
+    if (content) LoadNestedChildBoxes(content.get());
+    --g_nesting;
+    if (content) child_box->Add(std::move(content));
+    return;
+  }
+  if (Box* box = control->AsBox()) {
+    for (size_t i = 0; i < box->GetCount(); ++i) LoadNestedChildBoxes(box->GetItemAt(i));
+  }
+}
+
+std::unique_ptr<Control> LayoutCache::Build(const std::u16string& path) {
   auto& documents = Documents();
   auto it = documents.find(path);
   if (it != documents.end()) return WindowBuilder().CreateFromDocument(*it->second, nullptr, nullptr);
