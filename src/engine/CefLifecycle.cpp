@@ -1,0 +1,91 @@
+#include "engine/CefLifecycle.h"
+
+#include <gtk/gtk.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/EngineContext.h"
+#include "engine/EngineLog.h"
+#include "engine/TaskQueue.h"
+
+namespace {
+
+// The process's arguments: |args| when given, else /proc/self/cmdline.
+std::vector<std::string> ProcessArguments(const CefMainArgs& args) {
+  std::vector<std::string> argv;
+  if (args.argc > 0 && args.argv) {
+    for (int i = 0; i < args.argc; ++i) argv.emplace_back(args.argv[i] ? args.argv[i] : "");
+    return argv;
+  }
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    argv.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return argv;
+}
+
+CefRefPtr<CefCommandLine> CommandLineOf(const CefMainArgs& args) {
+  std::vector<std::string> argv = ProcessArguments(args);
+  std::vector<const char*> pointers;
+  for (const auto& arg : argv) pointers.push_back(arg.c_str());
+  return CefCommandLine::CreateFromArgv(static_cast<int>(pointers.size()), pointers.data());
+}
+
+}  // namespace
+
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void*) {
+  CefRefPtr<CefCommandLine> command_line = CommandLineOf(args);
+  CefString type = command_line->GetSwitchValue("type");
+  if (type.empty()) return -1;
+  // A sub-process: the application object sees its hooks as in any engine
+  // process, and then there is no work left here.
+  if (app) {
+    app->OnBeforeCommandLineProcessing(type, command_line);
+    CefSchemeRegistrar registrar;
+    app->OnRegisterCustomSchemes(&registrar);
+  }
+  return 0;
+}
+
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
+  if (engine::EngineContext::Get()) return false;
+  // Idempotent: the platform layer may have initialised GTK already.
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  engine::SetProcessRole(engine::ProcessRole::kBrowser);
+  engine::SetMainThreadToCurrent();
+
+  CefRefPtr<CefCommandLine> command_line = CommandLineOf(args);
+  if (app) {
+    app->OnBeforeCommandLineProcessing(CefString(), command_line);
+    CefSchemeRegistrar registrar;
+    app->OnRegisterCustomSchemes(&registrar);
+  }
+  engine::EngineLog::Get().Open(settings.log_file.ToString(), settings.log_severity);
+  for (const auto& [name, value] : command_line->GetSwitches())
+    engine::LogEngine("INFO", "Switch " + name.ToString() + (value.empty() ? "" : "=" + value.ToString()));
+  if (command_line->HasSwitch("ppapi-flash-path"))
+    engine::LogEngine("WARNING", "Pepper Flash is not supported by this engine; the plug-in is not loaded");
+
+  if (!engine::EngineContext::Start(settings, app, command_line)) {
+    engine::EngineLog::Get().Close();
+    return false;
+  }
+  if (app) {
+    if (CefRefPtr<CefBrowserProcessHandler> handler = app->GetBrowserProcessHandler())
+      handler->OnContextInitialized();
+  }
+  return true;
+}
+
+void CefShutdown() {
+  engine::EngineContext::Stop();
+  engine::TaskQueue::Get().Clear();
+  engine::EngineLog::Get().Close();
+}

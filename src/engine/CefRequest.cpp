@@ -1,0 +1,5 @@
+#include "engine/CefRequest.h"
+
+CefRefPtr<CefRequest> CefRequest::Create() {
+  return new CefRequest();
+}

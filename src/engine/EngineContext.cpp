@@ -1,0 +1,159 @@
+#include "engine/EngineContext.h"
+
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/EngineLog.h"
+#include "engine/WebViewBrowser.h"
+
+namespace engine {
+namespace {
+
+EngineContext* g_context = nullptr;
+
+std::string ProgramFolder() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return std::string();
+  std::string exe(path, static_cast<size_t>(length));
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+std::string JoinPath(const std::string& folder, const char* leaf) {
+  if (folder.empty() || folder.back() == '/') return folder + leaf;
+  return folder + "/" + leaf;
+}
+
+}  // namespace
+
+ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line) {
+  ViewOptions options;
+  if (command_line.HasSwitch("enable-webgl")) options.webgl = command_line.GetSwitchValue("enable-webgl") != "0";
+  if (command_line.HasSwitch("disable-webgl")) options.webgl = 0;
+  if (command_line.HasSwitch("force-device-scale-factor")) {
+    double scale = g_ascii_strtod(command_line.GetSwitchValue("force-device-scale-factor").ToString().c_str(), nullptr);
+    if (scale > 0) options.device_scale = scale;
+  }
+  options.share_process = command_line.HasSwitch("process-per-site") || command_line.HasSwitch("single-process");
+  return options;
+}
+
+EngineContext* EngineContext::Get() {
+  return g_context;
+}
+
+std::string EngineContext::RuntimeDirectory() {
+  const char* overridden = getenv("KESTRUNE_ENGINE_RUNTIME_DIR");
+  if (overridden && *overridden) return overridden;
+  return ProgramFolder() + "cef";
+}
+
+bool EngineContext::Start(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line) {
+  if (g_context) return false;
+  auto* context = new EngineContext();
+  context->app_ = app;
+  if (!context->Create(settings, *command_line)) {
+    delete context;
+    return false;
+  }
+  g_context = context;
+  return true;
+}
+
+void EngineContext::Stop() {
+  delete std::exchange(g_context, nullptr);
+}
+
+bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& command_line) {
+  options_ = ViewOptionsFromCommandLine(command_line);
+  argv_ = command_line.GetArgv();
+  cache_path_ = settings.cache_path.ToString();
+  std::string cache_dir = cache_path_.empty() ? std::string() : JoinPath(cache_path_, "Cache");
+  if (!cache_path_.empty()) g_mkdir_with_parents(cache_path_.c_str(), 0700);
+
+  // Website data (local storage, IndexedDB, ...) and the HTTP cache under the
+  // cache path; an empty path keeps everything in memory only.
+  if (cache_path_.empty()) {
+    data_manager_ = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+  } else {
+    data_manager_ = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
+        "base-data-directory", cache_path_.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  }
+  context_ = GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+  WebKitWebContext* context = context_.get();
+
+  // Cookies persist across runs so the player stays logged in.
+  if (!cache_path_.empty()) {
+    std::string cookies = JoinPath(cache_path_, "cookies.sqlite");
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+
+  std::string runtime = RuntimeDirectory();
+  webkit_web_context_set_web_extensions_directory(context, runtime.c_str());
+  if (!settings.no_sandbox) {
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    // The sandbox skips an extension folder outside the usual places unless
+    // it is named here.
+    webkit_web_context_add_path_to_sandbox(context, runtime.c_str(), TRUE);
+  }
+  extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
+  download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
+  LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
+  return true;
+}
+
+EngineContext::~EngineContext() {
+  // Close what is still open; their notifications are no longer wanted.
+  std::vector<WebViewBrowser*> open = browsers_;
+  for (WebViewBrowser* browser : open) browser->CloseSilently();
+  if (context_) {
+    if (download_handler_) g_signal_handler_disconnect(context_.get(), download_handler_);
+    if (extensions_handler_) g_signal_handler_disconnect(context_.get(), extensions_handler_);
+  }
+  LogEngine("INFO", "Engine shut down");
+}
+
+void EngineContext::OnInitializeExtensions(WebKitWebContext* context, gpointer self) {
+  auto* engine = static_cast<EngineContext*>(self);
+  // The render side gets the log file and the browser's command line.
+  GVariantBuilder argv;
+  g_variant_builder_init(&argv, G_VARIANT_TYPE("as"));
+  for (const auto& arg : engine->argv_) g_variant_builder_add(&argv, "s", arg.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_new("(sas)", EngineLog::Get().path().c_str(), &argv));
+}
+
+void EngineContext::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* engine = static_cast<EngineContext*>(self);
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (WebViewBrowser* browser = view ? engine->FindBrowser(view) : nullptr)
+    browser->OnDownloadStarted(download);
+}
+
+void EngineContext::AddBrowser(WebViewBrowser* browser) {
+  browsers_.push_back(browser);
+}
+
+void EngineContext::RemoveBrowser(WebViewBrowser* browser) {
+  browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), browser), browsers_.end());
+}
+
+WebKitWebView* EngineContext::AnyView() const {
+  for (WebViewBrowser* browser : browsers_)
+    if (WebKitWebView* view = browser->view()) return view;
+  return nullptr;
+}
+
+WebViewBrowser* EngineContext::FindBrowser(WebKitWebView* view) const {
+  for (WebViewBrowser* browser : browsers_)
+    if (browser->view() == view) return browser;
+  return nullptr;
+}
+
+}  // namespace engine

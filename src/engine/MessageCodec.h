@@ -1,0 +1,42 @@
+#pragma once
+
+#include <glib.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/CefProcessMessage.h"
+
+namespace engine {
+
+// The frame a message is sent by or to.
+struct FrameRef {
+  int64_t id = -1;
+  bool is_main = false;
+  std::string url;
+};
+
+// Process messages travel as WebKit user messages: the message name is the
+// user message's name, the parameters are "(xbsav)": frame identifier, frame
+// is main, frame URL, and the argument list as variants of b, i, d, s or "mv"
+// (null).
+GVariant* EncodeMessage(const FrameRef& frame, const CefProcessMessage& message);
+// Null when |parameters| is not of the form above.
+CefRefPtr<CefProcessMessage> DecodeMessage(const char* name, GVariant* parameters, FrameRef* frame);
+
+// Names of the engine's own messages between its two halves; never delivered
+// to the application. The prefix cannot clash with the application's names
+// in practice.
+inline constexpr char kEnginePrefix[] = "kestrune-engine:";
+// Render → browser: a frame has a new document (args: none).
+inline constexpr char kFrameCommitted[] = "kestrune-engine:frame-committed";
+// Render → browser: a sub-frame finished loading (args: HTTP status).
+inline constexpr char kFrameLoaded[] = "kestrune-engine:frame-loaded";
+// Render → browser: console message (args: level, message, source, line).
+inline constexpr char kConsoleMessage[] = "kestrune-engine:console";
+// Browser → render: load a URL in a sub-frame (args: URL).
+inline constexpr char kLoadUrl[] = "kestrune-engine:load-url";
+
+bool IsEngineMessage(const char* name);
+
+}  // namespace engine

@@ -1,0 +1,365 @@
+#include "engine/WebViewBrowser.h"
+
+#include <gtk/gtk.h>
+
+#include "engine/EngineContext.h"
+#include "engine/EngineLog.h"
+#include "engine/TaskQueue.h"
+#include "engine/WebViewEvents.h"
+
+namespace engine {
+namespace {
+
+constexpr int kDefaultWindowWidth = 900;
+constexpr int kDefaultWindowHeight = 700;
+
+WebKitWebView* NewView(const CefBrowserSettings& settings) {
+  EngineContext* engine = EngineContext::Get();
+  const ViewOptions& options = engine->view_options();
+  WebKitWebView* related = options.share_process ? engine->AnyView() : nullptr;
+  GtkWidget* widget = related ? webkit_web_view_new_with_related_view(related)
+                              : webkit_web_view_new_with_context(engine->web_context());
+  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+  WebKitSettings* web_settings = webkit_web_view_get_settings(view);
+  if (options.webgl >= 0) webkit_settings_set_enable_webgl(web_settings, options.webgl == 1);
+  if (settings.webgl) webkit_settings_set_enable_webgl(web_settings, settings.webgl == 1);
+  if (settings.javascript) webkit_settings_set_enable_javascript(web_settings, settings.javascript == 1);
+  if (options.device_scale > 0) {
+    int screen_scale = gtk_widget_get_scale_factor(widget);
+    webkit_web_view_set_zoom_level(view, options.device_scale / (screen_scale > 0 ? screen_scale : 1));
+  }
+  return view;
+}
+
+}  // namespace
+
+CefRefPtr<WebViewBrowser> WebViewBrowser::Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                                                 const CefBrowserSettings& settings) {
+  CefRefPtr<WebViewBrowser> browser = new WebViewBrowser(GTK_WIDGET(NewView(settings)), client);
+  browser->PlaceView(window_info);
+  browser->ConnectSignals();
+  browser->ReportCreated();
+  return browser;
+}
+
+CefRefPtr<WebViewBrowser> WebViewBrowser::Adopt(GtkWidget* adopted, GtkWidget* window,
+                                                CefRefPtr<CefClient> client) {
+  CefRefPtr<WebViewBrowser> browser = new WebViewBrowser(adopted, client);
+  browser->own_window_ = window;
+  browser->ReportCreated();
+  return browser;
+}
+
+WebViewBrowser::WebViewBrowser(GtkWidget* widget, CefRefPtr<CefClient> client)
+    : widget_(widget), client_(client), self_(this), main_frame_(new BrowserFrame(this, -1, true)) {
+  static int next_adopted_id = 1 << 24;
+  if (WEBKIT_IS_WEB_VIEW(widget)) {
+    view_ = GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(widget));
+    id_ = static_cast<int>(webkit_web_view_get_page_id(view_.get()));
+  } else {
+    // The developer tools' view is not a page of ours (WebKit owns it); it
+    // gets an identifier outside WebKit's page numbers.
+    id_ = next_adopted_id++;
+  }
+  Connect("destroy", G_CALLBACK(&WebViewBrowser::OnViewDestroyed));
+  EngineContext::Get()->AddBrowser(this);
+}
+
+WebViewBrowser::~WebViewBrowser() {
+  Disconnect();
+  main_frame_->Detach();
+  for (auto& [id, frame] : frames_) frame->Detach();
+}
+
+void WebViewBrowser::Connect(const char* signal, GCallback callback) {
+  handlers_.push_back(g_signal_connect(widget_, signal, callback, this));
+}
+
+void WebViewBrowser::ConnectSignals() {
+  WebViewEvents::Connect(*this, [this](const char* signal, GCallback callback) { Connect(signal, callback); });
+}
+
+void WebViewBrowser::Disconnect() {
+  if (widget_)
+    for (gulong id : handlers_) g_signal_handler_disconnect(widget_, id);
+  if (view_) {
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
+    for (gulong id : inspector_handlers_) g_signal_handler_disconnect(inspector, id);
+  }
+  handlers_.clear();
+  inspector_handlers_.clear();
+}
+
+void WebViewBrowser::PlaceView(const CefWindowInfo& info) {
+  GtkWidget* widget = GTK_WIDGET(view_.get());
+  auto* parent = static_cast<GtkWidget*>(info.parent_window);
+  if (!parent || !GTK_IS_CONTAINER(parent)) {
+    // Without a host the view gets a top-level window of its own.
+    own_window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(own_window_), info.window_name.ToString().c_str());
+    gtk_window_set_default_size(GTK_WINDOW(own_window_), info.width > 0 ? info.width : kDefaultWindowWidth,
+                                info.height > 0 ? info.height : kDefaultWindowHeight);
+    gtk_container_add(GTK_CONTAINER(own_window_), widget);
+    gtk_widget_show_all(own_window_);
+    return;
+  }
+  if (GTK_IS_FIXED(parent))
+    gtk_fixed_put(GTK_FIXED(parent), widget, info.x, info.y);
+  else if (GTK_IS_LAYOUT(parent))
+    gtk_layout_put(GTK_LAYOUT(parent), widget, info.x, info.y);
+  else if (GTK_IS_OVERLAY(parent))
+    gtk_overlay_add_overlay(GTK_OVERLAY(parent), widget);
+  else
+    gtk_container_add(GTK_CONTAINER(parent), widget);
+  SetBounds(info.x, info.y, info.width, info.height);
+  gtk_widget_show(widget);
+}
+
+void WebViewBrowser::SetBounds(int x, int y, int width, int height) {
+  if (!view_ || own_window_) return;
+  GtkWidget* widget = GTK_WIDGET(view_.get());
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  if (parent && GTK_IS_FIXED(parent)) {
+    gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
+  } else if (parent && GTK_IS_LAYOUT(parent)) {
+    gtk_layout_move(GTK_LAYOUT(parent), widget, x, y);
+  } else if (parent && GTK_IS_OVERLAY(parent)) {
+    gtk_widget_set_halign(widget, GTK_ALIGN_START);
+    gtk_widget_set_valign(widget, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(widget, x);
+    gtk_widget_set_margin_top(widget, y);
+  }
+  bool empty = width <= 0 || height <= 0;
+  gtk_widget_set_size_request(widget, empty ? 0 : width, empty ? 0 : height);
+  // GTK still gives a 0 x 0 child a pixel; an empty view is kept unmapped so
+  // it draws nothing and takes no input.
+  gtk_widget_set_child_visible(widget, !empty);
+}
+
+void WebViewBrowser::ReportCreated() {
+  CefRefPtr<WebViewBrowser> self(this);
+  CefPostTask(TID_UI, CefClosure([self] {
+    if (!self->client_) return;
+    if (CefRefPtr<CefLifeSpanHandler> handler = self->client_->GetLifeSpanHandler()) handler->OnAfterCreated(self);
+  }));
+}
+
+void WebViewBrowser::OnViewDestroyed(GtkWidget*, gpointer data) {
+  auto* browser = static_cast<WebViewBrowser*>(data);
+  // Hold ourselves until the end of this function and the posted close.
+  CefRefPtr<WebViewBrowser> self = std::move(browser->self_);
+  browser->Disconnect();
+  if (browser->devtools_) browser->CloseDevTools();
+  browser->view_.reset();
+  browser->widget_ = nullptr;
+  browser->own_window_ = nullptr;
+  if (EngineContext* engine = EngineContext::Get()) engine->RemoveBrowser(browser);
+  if (!browser->notify_close_) return;
+  // Posted, so that it always follows the posted OnAfterCreated.
+  CefPostTask(TID_UI, CefClosure([self] {
+    if (!self->client_) return;
+    if (CefRefPtr<CefLifeSpanHandler> handler = self->client_->GetLifeSpanHandler()) handler->OnBeforeClose(self);
+  }));
+}
+
+void WebViewBrowser::CloseBrowser(bool force_close) {
+  if (!widget_) return;
+  if (!force_close && view_) {
+    // The page's before-unload handler may keep it open; "close" follows
+    // when it does not.
+    webkit_web_view_try_close(view_.get());
+    return;
+  }
+  gtk_widget_destroy(own_window_ ? own_window_ : widget_);
+}
+
+void WebViewBrowser::CloseSilently() {
+  notify_close_ = false;
+  CloseBrowser(true);
+}
+
+CefRefPtr<CefBrowserHost> WebViewBrowser::GetHost() {
+  return this;
+}
+
+bool WebViewBrowser::IsSame(CefRefPtr<CefBrowser> that) {
+  return that && that->GetIdentifier() == id_;
+}
+
+CefRefPtr<CefFrame> WebViewBrowser::GetFrame(int64_t identifier) {
+  if (main_frame_->GetIdentifier() == identifier) return main_frame_;
+  auto found = frames_.find(identifier);
+  return found == frames_.end() ? nullptr : found->second;
+}
+
+std::vector<int64_t> WebViewBrowser::GetFrameIdentifiers() {
+  std::vector<int64_t> ids{main_frame_->GetIdentifier()};
+  for (const auto& entry : frames_) ids.push_back(entry.first);
+  return ids;
+}
+
+BrowserFrame& WebViewBrowser::FrameFor(const FrameRef& ref) {
+  if (ref.is_main) {
+    if (ref.id >= 0) main_frame_->SetIdentifier(ref.id);
+    return *main_frame_;
+  }
+  CefRefPtr<BrowserFrame>& frame = frames_[ref.id];
+  if (!frame) frame = new BrowserFrame(this, ref.id, false);
+  if (!ref.url.empty()) frame->SetURL(ref.url);
+  return *frame;
+}
+
+bool WebViewBrowser::CanGoBack() {
+  return view_ && webkit_web_view_can_go_back(view_.get());
+}
+
+void WebViewBrowser::GoBack() {
+  if (CanGoBack()) webkit_web_view_go_back(view_.get());
+}
+
+bool WebViewBrowser::CanGoForward() {
+  return view_ && webkit_web_view_can_go_forward(view_.get());
+}
+
+void WebViewBrowser::GoForward() {
+  if (CanGoForward()) webkit_web_view_go_forward(view_.get());
+}
+
+bool WebViewBrowser::IsLoading() {
+  return view_ && webkit_web_view_is_loading(view_.get());
+}
+
+void WebViewBrowser::Reload() {
+  if (!view_) return;
+  // After the web process died WebKit has forgotten the address.
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  if ((!uri || !*uri) && !address_.empty())
+    webkit_web_view_load_uri(view_.get(), address_.c_str());
+  else
+    webkit_web_view_reload(view_.get());
+}
+
+void WebViewBrowser::ReloadIgnoreCache() {
+  if (view_) webkit_web_view_reload_bypass_cache(view_.get());
+}
+
+void WebViewBrowser::StopLoad() {
+  if (view_) webkit_web_view_stop_loading(view_.get());
+}
+
+void WebViewBrowser::LoadMainFrameURL(const CefString& url) {
+  if (view_) webkit_web_view_load_uri(view_.get(), url.ToString().c_str());
+}
+
+void WebViewBrowser::SendToPage(BrowserFrame& frame, const CefProcessMessage& message) {
+  if (!view_) return;
+  FrameRef ref{frame.GetIdentifier(), frame.IsMain(), std::string()};
+  WebKitUserMessage* user_message =
+      webkit_user_message_new(message.GetName().ToString().c_str(), EncodeMessage(ref, message));
+  webkit_web_view_send_message_to_page(view_.get(), user_message, nullptr, nullptr, nullptr);
+}
+
+void WebViewBrowser::WasHidden(bool hidden) {
+  if (!view_ || own_window_) return;
+  gtk_widget_set_visible(GTK_WIDGET(view_.get()), !hidden);
+}
+
+void WebViewBrowser::SetFocus(bool focus) {
+  if (!view_) return;
+  GtkWidget* widget = GTK_WIDGET(view_.get());
+  if (focus) {
+    gtk_widget_grab_focus(widget);
+    return;
+  }
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  if (GTK_IS_WINDOW(toplevel) && gtk_widget_is_focus(widget)) gtk_window_set_focus(GTK_WINDOW(toplevel), nullptr);
+}
+
+void WebViewBrowser::SetAudioMuted(bool mute) {
+  if (view_) webkit_web_view_set_is_muted(view_.get(), mute);
+}
+
+bool WebViewBrowser::IsAudioMuted() {
+  return view_ && webkit_web_view_get_is_muted(view_.get());
+}
+
+void WebViewBrowser::OnDownloadStarted(WebKitDownload* download) {
+  WebViewEvents::OnDownloadStarted(*this, download);
+}
+
+void WebViewBrowser::ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                                  const CefBrowserSettings&, const CefPoint&) {
+  if (!view_) return;
+  if (HasDevTools()) {
+    gtk_window_present(GTK_WINDOW(devtools_->own_window_));
+    return;
+  }
+  devtools_client_ = client;
+  devtools_window_ = window_info;
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_.get()), TRUE);
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
+  if (inspector_handlers_.empty()) {
+    inspector_handlers_.push_back(
+        g_signal_connect(inspector, "open-window", G_CALLBACK(&WebViewBrowser::OnInspectorOpenWindow), this));
+    inspector_handlers_.push_back(
+        g_signal_connect(inspector, "closed", G_CALLBACK(&WebViewBrowser::OnInspectorClosed), this));
+  }
+  webkit_web_inspector_show(inspector);
+}
+
+gboolean WebViewBrowser::OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer self) {
+  auto* browser = static_cast<WebViewBrowser*>(self);
+  // Our own window instead of WebKit's, so the tools have the asked size and
+  // count as a browser of the tools' client.
+  const CefWindowInfo& info = browser->devtools_window_;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  std::string title = info.window_name.empty() ? "cef_devtools" : info.window_name.ToString();
+  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), info.width > 0 ? info.width : kDefaultWindowWidth,
+                              info.height > 0 ? info.height : kDefaultWindowHeight);
+  WebKitWebViewBase* tools = webkit_web_inspector_get_web_view(inspector);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(tools));
+  gtk_widget_show_all(window);
+  browser->devtools_ = Adopt(GTK_WIDGET(tools), window, browser->devtools_client_);
+  return TRUE;
+}
+
+void WebViewBrowser::OnInspectorClosed(WebKitWebInspector*, gpointer self) {
+  static_cast<WebViewBrowser*>(self)->OnDevToolsClosed();
+}
+
+void WebViewBrowser::OnDevToolsClosed() {
+  if (CefRefPtr<WebViewBrowser> tools = std::move(devtools_)) tools->CloseBrowser(true);
+  devtools_client_ = nullptr;
+}
+
+void WebViewBrowser::CloseDevTools() {
+  if (!HasDevTools()) return;
+  if (view_) webkit_web_inspector_close(webkit_web_view_get_inspector(view_.get()));
+  OnDevToolsClosed();
+}
+
+bool WebViewBrowser::HasDevTools() {
+  return devtools_ && devtools_->widget_;
+}
+
+}  // namespace engine
+
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                                   const CefString& url, const CefBrowserSettings& settings,
+                                   CefRefPtr<CefDictionaryValue>, CefRefPtr<CefRequestContext>) {
+  if (!engine::EngineContext::Get()) return false;
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefWindowInfo info = window_info;
+    CefBrowserSettings copy = settings;
+    return CefPostTask(TID_UI, CefClosure([info, client, url, copy] {
+      CreateBrowser(info, client, url, copy, nullptr, nullptr);
+    }));
+  }
+  CefRefPtr<engine::WebViewBrowser> browser = engine::WebViewBrowser::Create(window_info, client, settings);
+  if (!url.empty()) {
+    // After OnAfterCreated, like every other event of the browser.
+    CefPostTask(TID_UI, CefClosure([browser, url] { browser->LoadMainFrameURL(url); }));
+  }
+  return true;
+}

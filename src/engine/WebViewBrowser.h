@@ -1,0 +1,113 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/BrowserFrame.h"
+#include "engine/CefBrowser.h"
+#include "engine/CefClient.h"
+#include "engine/GObjectPtr.h"
+#include "engine/MessageCodec.h"
+
+namespace engine {
+
+class DevToolsWindow;
+
+// A browser of the browser process over one WebKitWebView: the view, its
+// frames as the render process reports them, and the client that hears its
+// events. It keeps itself alive while its view exists; once the view is gone
+// (closed, or its container destroyed) every operation does nothing. UI
+// thread only.
+class WebViewBrowser : public CefBrowser, public CefBrowserHost {
+ public:
+  // Makes the view and puts it in place; the client hears OnAfterCreated
+  // from the UI loop. |adopted| (the developer tools' view) is taken as it
+  // is and only reported created and closed.
+  static CefRefPtr<WebViewBrowser> Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                                          const CefBrowserSettings& settings);
+  static CefRefPtr<WebViewBrowser> Adopt(GtkWidget* adopted, GtkWidget* window, CefRefPtr<CefClient> client);
+
+  // CefBrowser methods:
+  CefRefPtr<CefBrowserHost> GetHost() override;
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override;
+  CefRefPtr<CefFrame> GetMainFrame() override { return main_frame_; }
+  CefRefPtr<CefFrame> GetFrame(int64_t identifier) override;
+  std::vector<int64_t> GetFrameIdentifiers() override;
+  bool CanGoBack() override;
+  void GoBack() override;
+  bool CanGoForward() override;
+  void GoForward() override;
+  bool IsLoading() override;
+  void Reload() override;
+  void ReloadIgnoreCache() override;
+  void StopLoad() override;
+
+  // CefBrowserHost methods:
+  CefRefPtr<CefBrowser> GetBrowser() override { return this; }
+  void CloseBrowser(bool force_close) override;
+  CefWindowHandle GetWindowHandle() override { return widget_; }
+  CefRefPtr<CefClient> GetClient() override { return client_; }
+  void SetBounds(int x, int y, int width, int height) override;
+  void WasHidden(bool hidden) override;
+  void WasResized() override {}
+  void SetFocus(bool focus) override;
+  void SetAudioMuted(bool mute) override;
+  bool IsAudioMuted() override;
+  void ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                    const CefBrowserSettings& settings, const CefPoint& inspect_element_at) override;
+  void CloseDevTools() override;
+  bool HasDevTools() override;
+
+  // Engine-internal.
+  WebKitWebView* view() const { return view_.get(); }
+  void LoadMainFrameURL(const CefString& url);
+  void SendToPage(BrowserFrame& frame, const CefProcessMessage& message);
+  void OnDownloadStarted(WebKitDownload* download);
+  // Destroys the view without telling the client (engine shut-down).
+  void CloseSilently();
+  // The developer tools' window has closed.
+  void OnDevToolsClosed();
+
+ private:
+  friend class WebViewEvents;
+
+  WebViewBrowser(GtkWidget* widget, CefRefPtr<CefClient> client);
+  ~WebViewBrowser() override;
+
+  void PlaceView(const CefWindowInfo& window_info);
+  void Connect(const char* signal, GCallback callback);
+  void ConnectSignals();
+  void ReportCreated();
+  static gboolean OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer self);
+  static void OnInspectorClosed(WebKitWebInspector* inspector, gpointer self);
+  static void OnViewDestroyed(GtkWidget* view, gpointer self);
+  void Disconnect();
+  BrowserFrame& FrameFor(const FrameRef& ref);
+
+  GObjectPtr<WebKitWebView> view_;  // null for an adopted view
+  GtkWidget* widget_;               // the view's widget; null once destroyed
+  GtkWidget* own_window_ = nullptr;  // the top-level window made for a view without parent
+  CefRefPtr<CefClient> client_;
+  CefRefPtr<WebViewBrowser> self_;  // alive while the view is
+  int id_ = 0;
+  CefRefPtr<BrowserFrame> main_frame_;
+  std::map<int64_t, CefRefPtr<BrowserFrame>> frames_;
+  std::vector<gulong> handlers_;
+  bool notify_close_ = true;
+  bool load_committed_ = false;
+  int cursor_type_ = -1;
+  std::string address_;  // kept: WebKit forgets it when the web process dies
+  // The developer tools: their browser, and what opening them needs.
+  CefRefPtr<WebViewBrowser> devtools_;
+  CefRefPtr<CefClient> devtools_client_;
+  CefWindowInfo devtools_window_;
+  std::vector<gulong> inspector_handlers_;
+
+  IMPLEMENT_REFCOUNTING(WebViewBrowser);
+};
+
+}  // namespace engine

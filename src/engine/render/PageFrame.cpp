@@ -1,0 +1,56 @@
+#include "engine/render/PageFrame.h"
+
+#include <string>
+
+#include "engine/CefProcessMessage.h"
+#include "engine/render/PageBrowser.h"
+#include "engine/render/RenderEngine.h"
+#include "engine/render/ScriptContext.h"
+
+namespace engine {
+
+PageFrame::PageFrame(PageBrowser* browser, WebKitFrame* frame)
+    : browser_(browser),
+      frame_(GObjectPtr<WebKitFrame>::Retain(frame)),
+      id_(static_cast<int64_t>(webkit_frame_get_id(frame))),
+      is_main_(webkit_frame_is_main_frame(frame)) {}
+
+CefString PageFrame::GetURL() {
+  const char* uri = webkit_frame_get_uri(frame_.get());
+  return std::string(uri ? uri : "");
+}
+
+CefRefPtr<CefBrowser> PageFrame::GetBrowser() {
+  return browser_;
+}
+
+FrameRef PageFrame::Ref() {
+  return FrameRef{id_, is_main_, GetURL().ToString()};
+}
+
+void PageFrame::Detach() {
+  browser_ = nullptr;
+  context_.reset();
+}
+
+void PageFrame::LoadURL(const CefString& url) {
+  if (!context_) return;
+  // The page's own navigation: location.href in the frame's context.
+  auto global = GObjectPtr<JSCValue>::Adopt(jsc_context_get_global_object(context_.get()));
+  auto location = GObjectPtr<JSCValue>::Adopt(jsc_value_object_get_property(global.get(), "location"));
+  auto href = GObjectPtr<JSCValue>::Adopt(jsc_value_new_string(context_.get(), url.ToString().c_str()));
+  if (jsc_value_is_object(location.get())) jsc_value_object_set_property(location.get(), "href", href.get());
+  jsc_context_clear_exception(context_.get());
+}
+
+void PageFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+  RenderEngine* engine = RenderEngine::Get();
+  if (target_process != PID_BROWSER || !message || !browser_ || !engine) return;
+  engine->SendToBrowser(*browser_, Ref(), *message);
+}
+
+CefRefPtr<CefV8Context> PageFrame::GetV8Context() {
+  return context_ ? ScriptContext::Wrap(context_.get()) : nullptr;
+}
+
+}  // namespace engine

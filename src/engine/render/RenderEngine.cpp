@@ -1,0 +1,167 @@
+#include "engine/render/RenderEngine.h"
+
+#include "engine/EngineLog.h"
+#include "engine/render/FocusTracker.h"
+#include "engine/render/ScriptContext.h"
+#include "engine/render/ScriptExtension.h"
+
+namespace engine {
+namespace {
+
+RenderEngine* g_engine = nullptr;
+
+int ConsoleLevel(WebKitConsoleMessageLevel level) {
+  switch (level) {
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR:
+      return LOGSEVERITY_ERROR;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING:
+      return LOGSEVERITY_WARNING;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG:
+      return LOGSEVERITY_VERBOSE;
+    default:
+      return LOGSEVERITY_INFO;
+  }
+}
+
+}  // namespace
+
+RenderEngine* RenderEngine::Get() {
+  return g_engine;
+}
+
+void RenderEngine::Start(WebKitWebExtension* extension, CefRefPtr<CefApp> app,
+                         CefRefPtr<CefCommandLine> command_line) {
+  if (g_engine) return;
+  if (app) {
+    app->OnBeforeCommandLineProcessing("renderer", command_line);
+    CefSchemeRegistrar registrar;
+    app->OnRegisterCustomSchemes(&registrar);
+  }
+  // Lives as long as the web process.
+  g_engine = new RenderEngine(extension, app);
+  if (g_engine->handler_) g_engine->handler_->OnWebKitInitialized();
+}
+
+RenderEngine::RenderEngine(WebKitWebExtension* extension, CefRefPtr<CefApp> app)
+    : extension_(extension), app_(app), handler_(app ? app->GetRenderProcessHandler() : nullptr) {
+  g_signal_connect(extension_, "page-created", G_CALLBACK(&OnPageCreated), this);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(&OnWindowObjectCleared),
+                   this);
+  focus_ = new FocusTracker();
+}
+
+PageBrowser* RenderEngine::FindBrowser(uint64_t page_id) const {
+  auto found = browsers_.find(page_id);
+  return found == browsers_.end() ? nullptr : found->second.get();
+}
+
+PageFrame* RenderEngine::FrameOfContext(JSCContext* context) const {
+  auto found = contexts_.find(context);
+  return found == contexts_.end() ? nullptr : found->second;
+}
+
+void RenderEngine::OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer self) {
+  auto* engine = static_cast<RenderEngine*>(self);
+  CefRefPtr<PageBrowser> browser = new PageBrowser(page);
+  engine->browsers_[browser->id()] = browser;
+  g_signal_connect(page, "user-message-received", G_CALLBACK(&OnUserMessage), engine);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  g_signal_connect(page, "console-message-sent", G_CALLBACK(&OnConsoleMessage), engine);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_object_weak_ref(G_OBJECT(page), &OnPageGone, engine);
+  if (engine->handler_) engine->handler_->OnBrowserCreated(browser, nullptr);
+}
+
+void RenderEngine::OnPageGone(gpointer self, GObject* page) {
+  auto* engine = static_cast<RenderEngine*>(self);
+  // The page object is already finalised: find its browser by pointer.
+  for (auto it = engine->browsers_.begin(); it != engine->browsers_.end(); ++it) {
+    CefRefPtr<PageBrowser> browser = it->second;
+    if (reinterpret_cast<GObject*>(browser->page()) != page) continue;
+    for (const auto& [id, frame] : browser->frames()) {
+      if (!frame->context()) continue;
+      if (engine->handler_) engine->handler_->OnContextReleased(browser, frame, frame->GetV8Context());
+      engine->contexts_.erase(frame->context());
+    }
+    browser->PageGone();
+    engine->browsers_.erase(it);
+    return;
+  }
+}
+
+void RenderEngine::OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* web_frame,
+                                         gpointer self) {
+  auto* engine = static_cast<RenderEngine*>(self);
+  PageBrowser* browser = engine->FindBrowser(webkit_web_page_get_id(page));
+  if (!browser) return;
+  CefRefPtr<PageFrame> frame(&browser->FrameFor(web_frame));
+  auto context = GObjectPtr<JSCContext>::Adopt(webkit_frame_get_js_context_for_script_world(web_frame, world));
+  if (frame->context() == context.get()) return;
+  if (JSCContext* old = frame->context()) {
+    // While the hook runs the frame still answers with its old context.
+    if (engine->handler_) engine->handler_->OnContextReleased(browser, frame, frame->GetV8Context());
+    engine->contexts_.erase(old);
+  }
+  frame->SetContext(context.get());
+  engine->contexts_[context.get()] = frame.get();
+  ScriptExtension::InstallAll(context.get());
+  CefRefPtr<CefProcessMessage> committed = CefProcessMessage::Create(kFrameCommitted);
+  engine->SendToBrowser(*browser, frame->Ref(), *committed);
+}
+
+gboolean RenderEngine::OnUserMessage(WebKitWebPage* page, WebKitUserMessage* user_message, gpointer self) {
+  auto* engine = static_cast<RenderEngine*>(self);
+  PageBrowser* browser = engine->FindBrowser(webkit_web_page_get_id(page));
+  FrameRef ref;
+  const char* name = webkit_user_message_get_name(user_message);
+  CefRefPtr<CefProcessMessage> message = DecodeMessage(name, webkit_user_message_get_parameters(user_message), &ref);
+  if (!browser || !message) return FALSE;
+  CefRefPtr<PageBrowser> keep(browser);
+  // Sent to a frame this process does not know (or to the main frame before
+  // the browser process knew its identifier): the main frame takes it.
+  CefRefPtr<CefFrame> frame = ref.is_main ? nullptr : browser->FindFrame(ref.id);
+  if (!frame) frame = browser->GetMainFrame();
+  if (IsEngineMessage(name)) {
+    engine->HandleEngineMessage(*browser, static_cast<PageFrame*>(frame.get()), name, *message);
+    return TRUE;
+  }
+  if (engine->handler_) engine->handler_->OnProcessMessageReceived(keep, frame, PID_BROWSER, message);
+  return TRUE;
+}
+
+void RenderEngine::HandleEngineMessage(PageBrowser&, PageFrame* frame, const char* name,
+                                       const CefProcessMessage& message) {
+  if (std::string(name) == kLoadUrl && frame) frame->LoadURL(message.GetArgumentList()->GetString(0));
+}
+
+void RenderEngine::OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* console, gpointer self) {
+  auto* engine = static_cast<RenderEngine*>(self);
+  PageBrowser* browser = engine->FindBrowser(webkit_web_page_get_id(page));
+  if (!browser) return;
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(kConsoleMessage);
+  CefRefPtr<CefListValue> args = message->GetArgumentList();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  args->SetInt(0, ConsoleLevel(webkit_console_message_get_level(console)));
+  const char* text = webkit_console_message_get_text(console);
+  const char* source = webkit_console_message_get_source_id(console);
+  args->SetString(1, std::string(text ? text : ""));
+  args->SetString(2, std::string(source ? source : ""));
+  args->SetInt(3, static_cast<int>(webkit_console_message_get_line(console)));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  CefRefPtr<CefFrame> main = browser->GetMainFrame();
+  FrameRef ref = main ? static_cast<PageFrame*>(main.get())->Ref() : FrameRef{-1, true, ""};
+  engine->SendToBrowser(*browser, ref, *message);
+}
+
+void RenderEngine::SendToBrowser(PageBrowser& browser, const FrameRef& frame, const CefProcessMessage& message) {
+  if (!browser.page()) return;
+  WebKitUserMessage* user_message =
+      webkit_user_message_new(message.GetName().ToString().c_str(), EncodeMessage(frame, message));
+  webkit_web_page_send_message_to_view(browser.page(), user_message, nullptr, nullptr, nullptr);
+}
+
+void RenderEngine::ForgetContext(JSCContext* context) {
+  contexts_.erase(context);
+}
+
+}  // namespace engine
