@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/LoopGuard.h"
+#include "base/MessageLoop.h"
+#include "base/ThreadManager.h"
+#include "browser/CefManager.h"
+#include "engine/CefTypes.h"
+#include "platform/Environment.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+using dor_eved::CefManager;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RuntimeFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestrune-program-XXXXXX";
+    folder_ = std::string(mkdtemp(pattern)) + "/";
+    saved_path_ = platform::GetEnvironmentVariable(u"PATH");
+  }
+  void TearDown() override {
+    if (saved_path_) platform::SetEnvironmentVariable(u"PATH", *saved_path_);
+    std::system(("rm -rf " + folder_).c_str());
+  }
+  std::u16string Folder() const { return platform::FromUtf8(folder_); }
+  std::u16string Path() const { return platform::GetEnvironmentVariable(u"PATH").value_or(u"<unset>"); }
+
+  std::string folder_;
+  std::optional<std::u16string> saved_path_;
+};
+
+}  // namespace
+
+TEST_F(RuntimeFolderTest, PutsTheRuntimeFolderInFrontOfTheSearchPath) {
+  ASSERT_TRUE(platform::CreateDirectoryTree(Folder() + u"cef"));
+  const std::u16string runtime = Folder() + u"cef";
+  struct Case {
+    const char* name;
+    std::optional<std::u16string> before;
+    std::u16string after;
+  } cases[] = {
+      {"ordinary", u"/usr/bin:/bin", runtime + u":/usr/bin:/bin"},
+      {"empty", u"", runtime},
+      {"unset", std::nullopt, runtime},
+      {"4095 characters fit", std::u16string(4095, u'a'), runtime + u":" + std::u16string(4095, u'a')},
+      {"4096 characters do not", std::u16string(4096, u'a'), runtime},
+  };
+  for (const auto& c : cases) {
+    if (c.before)
+      platform::SetEnvironmentVariable(u"PATH", *c.before);
+    else
+      unsetenv("PATH");
+    EXPECT_TRUE(CefManager::GetInstance()->PrepareRuntimeFolderIn(Folder())) << c.name;
+    EXPECT_EQ(Path(), c.after) << c.name;
+  }
+  EXPECT_EQ(platform::GetEnvironmentVariable(u"ComSpec"), runtime + u"/dummy_cmd.exe");
+}
+
+TEST_F(RuntimeFolderTest, MissingRuntimeFolderChangesNothing) {
+  platform::SetEnvironmentVariable(u"PATH", u"/bin");
+  EXPECT_FALSE(CefManager::GetInstance()->PrepareRuntimeFolderIn(Folder()));
+  std::system(("touch " + folder_ + "cef").c_str());  // A file is not a folder.
+  EXPECT_FALSE(CefManager::GetInstance()->PrepareRuntimeFolderIn(Folder()));
+  EXPECT_EQ(Path(), u"/bin");
+}
+
+TEST_F(RuntimeFolderTest, FillSettingsCreatesTheDataFolder) {
+  CefSettings settings;
+  const std::u16string data = Folder() + u"deep/cef_temp/";
+  CefManager::GetInstance()->FillSettings(data, settings);
+  EXPECT_TRUE(platform::DirectoryExists(data));
+  EXPECT_EQ(settings.no_sandbox, 1);
+  EXPECT_EQ(settings.multi_threaded_message_loop, 1);
+  EXPECT_EQ(settings.cache_path.ToString16(), data + u"CefLocalStorage");
+  EXPECT_EQ(settings.log_file.ToString16(), data + u"cef.log");
+}
+
+namespace {
+
+// A UI loop registered under the UI identifier, as the UI thread has it.
+class QuitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(base::ThreadManager::RegisterThread(base::kThreadUI)); }
+  void TearDown() override { base::ThreadManager::UnregisterThread(); }
+  base::MessageLoop loop_{base::MessageLoop::Kind::kUI};
+};
+
+}  // namespace
+
+TEST_F(QuitTest, QuitWaitsUntilTheLastBrowserIsGone) {
+  auto* manager = CefManager::GetInstance();
+  manager->AddBrowser();
+  manager->AddBrowser();
+  int removed = 0;
+  manager->RequestQuit(0);
+  manager->RequestQuit(0);  // Login and game window closing together.
+  base::ThreadManager::PostDelayedTask(base::kThreadUI, [&] { ++removed, manager->RemoveBrowser(); }, 600ms);
+  base::ThreadManager::PostDelayedTask(base::kThreadUI, [&] { ++removed, manager->RemoveBrowser(); }, 1100ms);
+  testing_support::RunWithGuard(loop_, 10s);
+  EXPECT_EQ(removed, 2);  // The loop did not end while a browser was alive.
+  EXPECT_EQ(manager->browser_count(), 0);
+}
+
+TEST_F(QuitTest, QuitWithoutBrowsersEndsTheLoop) {
+  CefManager::GetInstance()->RequestQuit(0);
+  testing_support::RunWithGuard(loop_, 10s);
+}
+
+TEST(QuitWithoutUiThreadTest, PostFailsAndNothingHappens) {
+  CefManager::GetInstance()->RequestQuit(0);  // Nobody holds identifier 0.
+  SUCCEED();
+}
