@@ -1,0 +1,92 @@
+#include "platform/window/TooltipWindow.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "platform/Text.h"
+#include "platform/window/WindowApi.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kPadding = 4;
+constexpr char kFont[] = "Sans 9";
+
+PangoLayout* MakeLayout(PangoContext* context, const std::string& text, int max_width) {
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* font = pango_font_description_from_string(kFont);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  pango_layout_set_width(layout, max_width * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  return layout;
+}
+
+}  // namespace
+
+TooltipWindow::TooltipWindow() = default;
+
+TooltipWindow::~TooltipWindow() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    gtk_widget_destroy(window_.get());
+  }
+}
+
+void TooltipWindow::EnsureWidget() {
+  if (window_) return;
+  window_ = GObjectPtr<GtkWidget>::Ref(gtk_window_new(GTK_WINDOW_POPUP));
+  gtk_window_set_type_hint(GTK_WINDOW(window_.get()), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+  gtk_window_set_accept_focus(GTK_WINDOW(window_.get()), FALSE);
+  gtk_widget_set_app_paintable(window_.get(), TRUE);
+  g_signal_connect(window_.get(), "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
+    auto* self = static_cast<TooltipWindow*>(data);
+    int width = gtk_widget_get_allocated_width(widget);
+    int height = gtk_widget_get_allocated_height(widget);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 0.94);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.46, 0.46, 0.46);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
+    cairo_stroke(cr);
+    PangoLayout* layout = MakeLayout(gtk_widget_get_pango_context(widget), self->utf8_, self->max_width_);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, kPadding, kPadding);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    return TRUE;
+  }), this);
+}
+
+void TooltipWindow::Show(const std::u16string& text, Point screen_point, int max_width) {
+  EnsureWidget();
+  text_ = text;
+  utf8_ = ToUtf8(text);
+  max_width_ = std::max(1, max_width);
+  PangoLayout* layout = MakeLayout(gtk_widget_get_pango_context(window_.get()), utf8_, max_width_);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  text_size_ = Point{width, height};
+  width += 2 * kPadding;
+  height += 2 * kPadding;
+  Rect work = GetPrimaryWorkArea();
+  int x = std::clamp(screen_point.x, work.left, std::max(work.left, work.right - width));
+  int y = std::clamp(screen_point.y, work.top, std::max(work.top, work.bottom - height));
+  rect_ = Rect{x, y, x + width, y + height};
+  gtk_window_resize(GTK_WINDOW(window_.get()), width, height);
+  gtk_window_move(GTK_WINDOW(window_.get()), x, y);
+  gtk_widget_show(window_.get());
+  gtk_widget_queue_draw(window_.get());
+}
+
+void TooltipWindow::Hide() {
+  if (window_) gtk_widget_hide(window_.get());
+}
+
+bool TooltipWindow::IsVisible() const { return window_ && gtk_widget_get_visible(window_.get()); }
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+#include "platform/window/WindowApi.h"
+
+#include "base/MessageLoop.h"
+#include "base/ThreadManager.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/window/WindowRegistry.h"
+
+namespace platform {
+
+bool IsWindow(WindowHandle window) { return window && WindowRegistry::SerialOf(window) != 0; }
+
+bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam) {
+  uint64_t serial = window ? WindowRegistry::SerialOf(window) : 0;
+  if (!serial) return false;
+  // Delivered only to the very window it was posted to: a window destroyed
+  // meanwhile (and any later one at the same address) does not get it.
+  base::Closure deliver = [window, serial, message, wparam, lparam] {
+    if (WindowRegistry::SerialOf(window) == serial) window->SendMessage(message, wparam, lparam);
+  };
+  if (base::ThreadManager::PostTask(base::kThreadUI, deliver)) return true;
+  base::MessageLoop* loop = base::MessageLoop::Current();
+  if (!loop || loop->kind() != base::MessageLoop::Kind::kUI) return false;
+  loop->PostTask(std::move(deliver));
+  return true;
+}
+
+LRESULT SendMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return IsWindow(window) ? window->SendMessage(message, wparam, lparam) : 0;
+}
+
+bool SetTimer(WindowHandle window, uintptr_t id, unsigned ms) {
+  if (!IsWindow(window)) return false;
+  window->SetTimer(id, ms);
+  return true;
+}
+
+bool KillTimer(WindowHandle window, uintptr_t id) { return IsWindow(window) && window->KillTimer(id); }
+
+bool ShowWindow(WindowHandle window, int command) { return IsWindow(window) && window->ShowWindow(command); }
+
+bool SetWindowPos(WindowHandle window, WindowHandle insert_after, int x, int y, int cx, int cy, UINT flags) {
+  return IsWindow(window) && window->SetWindowPos(insert_after, x, y, cx, cy, flags);
+}
+
+bool MoveWindow(WindowHandle window, int x, int y, int cx, int cy) {
+  return SetWindowPos(window, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool DestroyWindow(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  window->Destroy();
+  return true;
+}
+
+bool GetWindowRect(WindowHandle window, Rect* rect) {
+  if (!IsWindow(window) || !rect) return false;
+  *rect = window->GetWindowRect();
+  return true;
+}
+
+bool GetClientRect(WindowHandle window, Rect* rect) {
+  if (!IsWindow(window) || !rect) return false;
+  *rect = window->GetClientRect();
+  return true;
+}
+
+bool IsWindowVisible(WindowHandle window) { return IsWindow(window) && window->IsVisible(); }
+bool IsIconic(WindowHandle window) { return IsWindow(window) && window->IsMinimized(); }
+bool IsZoomed(WindowHandle window) { return IsWindow(window) && window->IsMaximized(); }
+
+bool SetWindowText(WindowHandle window, const std::u16string& text) {
+  if (!IsWindow(window)) return false;
+  window->SetTitle(text);
+  return true;
+}
+
+std::u16string GetWindowText(WindowHandle window) { return IsWindow(window) ? window->GetTitle() : std::u16string(); }
+
+WindowHandle GetWindowOwner(WindowHandle window) { return IsWindow(window) ? window->GetOwner() : nullptr; }
+
+bool EnableWindow(WindowHandle window, bool enable) {
+  if (!IsWindow(window)) return false;
+  window->Enable(enable);
+  return true;
+}
+
+bool IsWindowEnabled(WindowHandle window) { return IsWindow(window) && window->IsEnabled(); }
+
+bool InvalidateRect(WindowHandle window, const Rect* rect) {
+  if (!IsWindow(window)) return false;
+  window->Invalidate(rect);
+  return true;
+}
+
+Point ScreenToClient(WindowHandle window, Point point) {
+  if (!IsWindow(window)) return point;
+  Rect r = window->GetWindowRect();
+  return Point{point.x - r.left, point.y - r.top};
+}
+
+Point ClientToScreen(WindowHandle window, Point point) {
+  if (!IsWindow(window)) return point;
+  Rect r = window->GetWindowRect();
+  return Point{point.x + r.left, point.y + r.top};
+}
+
+bool SetForegroundWindow(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  window->Activate();
+  return true;
+}
+
+WindowHandle GetForegroundWindow() { return WindowRegistry::foreground(); }
+
+bool SetFocus(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  if (!window->IsActive()) window->Activate();
+  if (IsWindow(window)) window->SetKeyboardFocus();
+  return true;
+}
+
+bool SetCapture(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  window->SetCapture();
+  return true;
+}
+
+bool ReleaseCapture(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  window->ReleaseCapture();
+  return true;
+}
+
+WindowHandle GetCapture() { return WindowRegistry::capture(); }
+
+bool SetWindowCursor(WindowHandle window, Cursor cursor) {
+  if (!IsWindow(window)) return false;
+  window->SetCursor(cursor);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+#include "platform/window/WindowTypes.h"
+
+// Free functions over window handles. Each checks that the handle names a
+// live window and does nothing (answering false, 0 or an empty value) when
+// it does not. UI thread only, except PostMessage and IsWindow.
+namespace platform {
+
+// Forces the X11 backend and initialises GTK once; later calls answer the
+// first result. Engine code may call gtk_init itself afterwards.
+bool InitializeUi();
+
+bool IsWindow(WindowHandle window);
+
+// Queues the message on the UI loop; false when the window is already gone.
+// A window destroyed before the message is reached never gets it. Any thread.
+bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT SendMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam);
+
+bool SetTimer(WindowHandle window, uintptr_t id, unsigned ms);
+bool KillTimer(WindowHandle window, uintptr_t id);
+
+bool ShowWindow(WindowHandle window, int command);
+bool SetWindowPos(WindowHandle window, WindowHandle insert_after, int x, int y, int cx, int cy, UINT flags);
+bool MoveWindow(WindowHandle window, int x, int y, int cx, int cy);
+bool DestroyWindow(WindowHandle window);
+bool GetWindowRect(WindowHandle window, Rect* rect);
+bool GetClientRect(WindowHandle window, Rect* rect);
+bool IsWindowVisible(WindowHandle window);
+bool IsIconic(WindowHandle window);
+bool IsZoomed(WindowHandle window);
+bool SetWindowText(WindowHandle window, const std::u16string& text);
+std::u16string GetWindowText(WindowHandle window);
+WindowHandle GetWindowOwner(WindowHandle window);
+bool EnableWindow(WindowHandle window, bool enable);
+bool IsWindowEnabled(WindowHandle window);
+bool InvalidateRect(WindowHandle window, const Rect* rect);
+Point ScreenToClient(WindowHandle window, Point point);
+Point ClientToScreen(WindowHandle window, Point point);
+
+// Activation: the active window is the one with the keyboard focus.
+bool SetForegroundWindow(WindowHandle window);
+WindowHandle GetForegroundWindow();
+bool SetFocus(WindowHandle window);
+
+// Mouse.
+Point GetCursorPos();
+bool SetCapture(WindowHandle window);
+bool ReleaseCapture(WindowHandle window);
+WindowHandle GetCapture();
+bool SetWindowCursor(WindowHandle window, Cursor cursor);
+unsigned GetDoubleClickTime();
+
+// Screens. The work area is the monitor's area less panels and docks.
+Rect GetMonitorWorkArea(WindowHandle window);  // monitor nearest the window
+Rect GetMonitorRect(WindowHandle window);
+Rect GetPrimaryWorkArea();
+bool IsPrimaryMonitor(WindowHandle window);
+// Whether a window manager runs on the screen (EWMH check window present).
+bool HasWindowManager();
+// Whether a compositing manager runs, so that per-pixel alpha and window
+// opacity are visible.
+bool IsCompositingScreen();
+
+}  // namespace platform
