@@ -1,0 +1,181 @@
+// The browser control and its event handler over real engine browsers.
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "browser/BrowserFixture.h"
+#include "browser/ClientApp.h"
+#include "engine/CefCommandLine.h"
+
+namespace {
+
+using testing_support::BrowserFixture;
+
+class BrowserControlTest : public BrowserFixture {};
+
+TEST_F(BrowserControlTest, LoadUrlTwiceBeforeCreationStartsBothLoads) {
+  server_.AddPage("/first", "first");
+  server_.AddPage("/second", "second");
+  std::vector<std::string> navigations;
+  control_->SetBeforeBrowseHandler([&](CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request,
+                                       bool) {
+    navigations.push_back(request->GetURL().ToString());
+    return false;
+  });
+  ASSERT_FALSE(created_);
+  EXPECT_FALSE(control_->RegisterNativeFunction(u"Early", [](const std::string&, dor_eved::ReportResult) {}, false));
+  control_->LoadUrl(CefString(server_.Url("/first")));
+  control_->LoadUrl(CefString(server_.Url("/second")));
+  ASSERT_TRUE(waiter_.RunUntil([&] { return !load_ends_.empty(); }));
+  EXPECT_EQ(navigations, (std::vector<std::string>{server_.Url("/first"), server_.Url("/second")}));
+  EXPECT_EQ(control_->main_frame_url().ToString(), server_.Url("/second"));
+  EXPECT_EQ(load_ends_.back(), 200);
+}
+
+TEST_F(BrowserControlTest, BeforeBrowseSubscriberCancelsNavigation) {
+  WaitForBrowser();
+  server_.AddPage("/start", std::string(kReportScript) + "<script>location.href = '/blocked';</script>");
+  server_.AddPage("/blocked", "blocked");
+  server_.AddPage("/allowed", "allowed");
+  int asked_blocked = 0;
+  control_->SetBeforeBrowseHandler([&](CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request,
+                                       bool) {
+    const bool blocked = request->GetURL().ToString().find("/blocked") != std::string::npos;
+    asked_blocked += blocked;
+    waiter_.Poke();
+    return blocked;
+  });
+  Load("/start");
+  ASSERT_TRUE(waiter_.RunUntil([&] { return asked_blocked > 0; }));
+  Load("/allowed");
+  EXPECT_EQ(server_.Hits("/blocked"), 0);
+  EXPECT_EQ(control_->main_frame_url().ToString(), server_.Url("/allowed"));
+}
+
+TEST_F(BrowserControlTest, NewWindowRequestsLoadInCurrentBrowserOrAreRefused) {
+  WaitForBrowser();
+  server_.AddPage("/opener", std::string(kReportScript) +
+                                 "<script>window.open('/refused'); window.open('/accepted');"
+                                 "report('opened', 0);</script>");
+  server_.AddPage("/refused", "refused");
+  server_.AddPage("/accepted", "accepted");
+  std::vector<std::string> asked;
+  control_->SetPopupLinkHandler([&](const std::u16string& url) {
+    asked.push_back(CefString(url).ToString());
+    return asked.back().find("/accepted") != std::string::npos;
+  });
+  Load("/opener");
+  ASSERT_TRUE(waiter_.RunUntil([&] { return control_->main_frame_url().ToString() == server_.Url("/accepted"); }));
+  EXPECT_EQ(asked, (std::vector<std::string>{server_.Url("/refused"), server_.Url("/accepted")}));
+  EXPECT_EQ(server_.Hits("/refused"), 0);
+  EXPECT_EQ(dor_eved::CefManager::GetInstance()->browser_count(), 1);
+}
+
+TEST_F(BrowserControlTest, ScriptDialogsShowNothing) {
+  WaitForBrowser();
+  // A shown dialog would block the script before it reports.
+  server_.AddPage("/dialogs", std::string(kReportScript) +
+                                  "<script>alert('x'); report('dialogs', [confirm('y'), prompt('z')]);</script>");
+  Load("/dialogs");
+  ASSERT_TRUE(WaitForReport("dialogs"));
+  EXPECT_EQ(FindReport("dialogs")->json, R"({"tag":"dialogs","value":[false,null]})");
+}
+
+TEST_F(BrowserControlTest, FocusedEditableStateFollowsThePage) {
+  WaitForBrowser();
+  server_.AddPage("/focus", std::string(kReportScript) +
+                                "<input id=a><input id=b><button id=c>c</button><script>"
+                                "a.focus(); report('a', 0);"
+                                "window.step2 = () => { b.focus(); c.focus(); report('c', 0); };</script>");
+  Load("/focus");
+  ASSERT_TRUE(WaitForReport("a"));
+  // Messages keep their order: the focus change arrived before the report.
+  EXPECT_TRUE(control_->browser_handler()->focused_node_editable());
+  ASSERT_TRUE(control_->RegisterNativeFunction(u"Unused", [](const std::string&, dor_eved::ReportResult) {}, false));
+  control_->GetBrowser()->GetMainFrame()->LoadURL(CefString("javascript:step2()"));
+  ASSERT_TRUE(WaitForReport("c"));
+  EXPECT_FALSE(control_->browser_handler()->focused_node_editable());
+}
+
+TEST_F(BrowserControlTest, HidingShrinksTheViewToNothing) {
+  WaitForBrowser();
+  auto* view = static_cast<GtkWidget*>(control_->GetBrowserWindow());
+  ASSERT_NE(view, nullptr);
+  control_->SetPos(ui::Rect{10, 20, 410, 320});
+  int width = 0, height = 0;
+  gtk_widget_get_size_request(view, &width, &height);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 300);
+
+  control_->SetVisible(false);
+  gtk_widget_get_size_request(view, &width, &height);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+
+  control_->SetVisible(true);
+  control_->SetPos(ui::Rect{10, 20, 410, 320});
+  gtk_widget_get_size_request(view, &width, &height);
+  EXPECT_EQ(width, 400);
+}
+
+TEST_F(BrowserControlTest, BrowserCountRisesAndFallsWithBrowsers) {
+  auto* manager = dor_eved::CefManager::GetInstance();
+  EXPECT_EQ(manager->browser_count(), 0);
+  WaitForBrowser();
+  EXPECT_EQ(manager->browser_count(), 1);
+
+  testing_support::TestWindow second_window;
+  auto second = std::make_unique<dor_eved::CefNativeControl>();
+  auto* second_control = second.get();
+  bool second_created = false;
+  second_control->SetAfterCreatedHandler([&](CefRefPtr<CefBrowser>) {
+    second_created = true;
+    waiter_.Poke();
+  });
+  second_window.SetRoot(std::move(second));
+  second_control->SetHost(&second_window);
+  ASSERT_TRUE(waiter_.RunUntil([&] { return second_created; }));
+  EXPECT_EQ(manager->browser_count(), 2);
+
+  CloseWindow();
+  ASSERT_TRUE(waiter_.PollUntil([&] { return manager->browser_count() == 1; }));
+}
+
+TEST_F(BrowserControlTest, DestroyingTheHostWhileLoadingReachesNoDestroyedObject) {
+  WaitForBrowser();
+  server_.AddPage("/slow", "<img src='/missing.png'><p>slow</p>");
+  bool loading = false;
+  control_->SetLoadingStateChangeHandler([&](bool is_loading, bool, bool) {
+    loading = is_loading;
+    waiter_.Poke();
+  });
+  control_->LoadUrl(CefString(server_.Url("/slow")));
+  ASSERT_TRUE(waiter_.RunUntil([&] { return loading; }));
+  // The handlers above point into this test; a notification reaching the
+  // destroyed control would run them (and trip the sanitizers).
+  window_->DestroyNative();
+  CloseWindow();
+  ASSERT_TRUE(waiter_.PollUntil([] { return dor_eved::CefManager::GetInstance()->browser_count() == 0; }));
+}
+
+TEST(ClientAppSwitchesTest, BrowserProcessGetsTheSevenSwitchesInOrder) {
+  CefRefPtr<dor_eved::ClientApp> app = new dor_eved::ClientApp();
+  CefRefPtr<CefCommandLine> browser_line = CefCommandLine::CreateCommandLine();
+  app->OnBeforeCommandLineProcessing(CefString(), browser_line);
+  std::vector<std::string> got;
+  for (const auto& [name, value] : browser_line->GetSwitches())
+    got.push_back(name.ToString() + "=" + value.ToString());
+  EXPECT_EQ(got, (std::vector<std::string>{"ppapi-flash-version=20.0.0.228",
+                                           "ppapi-flash-path=PepperFlash\\pepflashplayer.dll", "process-per-site=",
+                                           "enable-webgl=1", "ignore-gpu-blacklist=1", "high-dpi-support=1",
+                                           "force-device-scale-factor=1"}));
+
+  CefRefPtr<CefCommandLine> render_line = CefCommandLine::CreateCommandLine();
+  app->OnBeforeCommandLineProcessing(CefString("renderer"), render_line);
+  EXPECT_TRUE(render_line->GetSwitches().empty());
+}
+
+const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new testing_support::EngineEnvironment());
+
+}  // namespace
