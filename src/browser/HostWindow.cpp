@@ -1,5 +1,7 @@
 #include "browser/HostWindow.h"
 
+#include "skin/window/Window.h"
+
 namespace dor_eved {
 
 namespace {
@@ -9,6 +11,10 @@ HostWindowResolver g_resolver = nullptr;
 void SetHostWindowResolver(HostWindowResolver resolver) { g_resolver = resolver; }
 
 platform::WindowHandle NativeWindowOfHost(ui::ControlHost* host) {
+  if (auto* window = dynamic_cast<ui::Window*>(host)) {
+    if (platform::WindowHandle hwnd = window->GetHWND())
+      return hwnd;
+  }
   return host && g_resolver ? g_resolver(host) : nullptr;
 }
 

@@ -9,9 +9,9 @@ class ControlHost;
 namespace dor_eved {
 
 // How the browser layer finds the native window of the toolkit window that
-// hosts a control. The toolkit window layer (or a test host) installs the
-// resolver once at start-up; without one no control gets a browser.
-// UI thread.
+// hosts a control: the toolkit window's own, else what the installed resolver
+// answers (hosts that keep a native window beside a data-only toolkit window,
+// as the engine tests do). UI thread.
 using HostWindowResolver = platform::WindowHandle (*)(ui::ControlHost* host);
 void SetHostWindowResolver(HostWindowResolver resolver);
 platform::WindowHandle NativeWindowOfHost(ui::ControlHost* host);

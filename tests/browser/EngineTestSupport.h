@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/MessageLoop.h"
 #include "base/ThreadManager.h"
@@ -54,8 +55,9 @@ class EngineEnvironment : public ::testing::Environment {
   std::string data_folder_;
 };
 
-// A toolkit window with a real native window, enough to host a control.
-class TestWindow : public ui::Window, public platform::WindowDelegate {
+// A toolkit window (its data part) beside a plain native window of its own:
+// enough to host a control without a layout document.
+class TestWindow : public ui::Window {
  public:
   TestWindow() {
     platform::RegisterWindowClass(u"KestruneEngineTest", 0);
@@ -64,30 +66,29 @@ class TestWindow : public ui::Window, public platform::WindowDelegate {
     params.title = u"engine test";
     params.style = platform::WS_VISIBLE;
     params.rect = platform::Rect{0, 0, 800, 600};
-    native_ = platform::NativeWindow::Create(this, params);
-    SetHasSystemWindow(native_ != nullptr);
+    native_ = platform::NativeWindow::Create(&delegate_, params);
   }
   ~TestWindow() override {
     SetRoot(nullptr);
-    if (native_)
-      platform::DestroyWindow(native_);
+    DestroyNative();
   }
   platform::WindowHandle native() const { return native_; }
   // Destroys the native window now, leaving the toolkit side as it is.
   void DestroyNative() {
     if (native_)
-      platform::DestroyWindow(native_);
+      platform::DestroyWindow(std::exchange(native_, nullptr));
   }
-
-  // platform::WindowDelegate methods:
-  platform::LRESULT OnWindowMessage(platform::WindowHandle, platform::UINT, platform::WPARAM, platform::LPARAM,
-                                    bool*) override {
-    return 0;
-  }
-  void OnWindowPaint(platform::WindowHandle, cairo_t*, const platform::Rect&) override {}
-  void OnFinalMessage(platform::WindowHandle) override { native_ = nullptr; }
 
  private:
+  struct Delegate : platform::WindowDelegate {
+    platform::LRESULT OnWindowMessage(platform::WindowHandle, platform::UINT, platform::WPARAM, platform::LPARAM,
+                                      bool*) override {
+      return 0;
+    }
+    void OnWindowPaint(platform::WindowHandle, cairo_t*, const platform::Rect&) override {}
+    void OnFinalMessage(platform::WindowHandle) override {}
+  };
+  Delegate delegate_;
   platform::WindowHandle native_ = nullptr;
 };
 
