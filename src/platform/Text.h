@@ -11,3 +11,12 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
 }  // namespace platform
+
+namespace platform {
+
+// Converts bytes in the character set of the user's locale (what the desktop
+// calls its ANSI code page) to UTF-16. Bytes that do not form characters of
+// that set become U+FFFD.
+std::u16string FromLocaleBytes(std::string_view bytes);
+
+}  // namespace platform

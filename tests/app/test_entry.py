@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The entry's process roles, run against the built executable.
+
+Each case copies the executable into a fresh program folder, so that the
+folder it looks for "cef" and "cef_temp" in is the test's own.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXECUTABLE = None
+
+
+def program_folder(with_cef="dir"):
+    folder = tempfile.mkdtemp(prefix="kestrune-entry-")
+    shutil.copy2(EXECUTABLE, os.path.join(folder, "kestrune"))
+    if with_cef == "dir":
+        os.mkdir(os.path.join(folder, "cef"))
+    elif with_cef == "file":
+        open(os.path.join(folder, "cef"), "w").close()
+    return folder
+
+
+def run(folder, *args, display=False, timeout=60):
+    env = dict(os.environ)
+    if not display:
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+    return subprocess.run([os.path.join(folder, "kestrune"), *args], env=env, cwd=folder,
+                          capture_output=True, timeout=timeout, text=True)
+
+
+class EntryRoles(unittest.TestCase):
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def assert_runtime_folder_message(self, result):
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("提示", result.stderr)
+        self.assertIn("请解压Cef.rar压缩包", result.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(self.expected_entries))
+
+    def test_missing_runtime_folder_tells_the_player_and_exits_0(self):
+        self.folder = program_folder(with_cef=None)
+        self.expected_entries = ["kestrune"]
+        self.assert_runtime_folder_message(run(self.folder))
+
+    def test_runtime_folder_that_is_a_file_counts_as_missing(self):
+        self.folder = program_folder(with_cef="file")
+        self.expected_entries = ["kestrune", "cef"]
+        self.assert_runtime_folder_message(run(self.folder))
+
+    def test_engine_sub_process_ends_at_once_without_data_folder(self):
+        self.folder = program_folder()
+        for role in ("--type=renderer", "--type=gpu-process", "--type=utility"):
+            result = run(self.folder, role, display=True)
+            self.assertEqual(result.returncode, 0, role)
+            self.assertFalse(os.path.exists(os.path.join(self.folder, "cef_temp")), role)
+            self.assertEqual(result.stderr, "", role)
+
+
+if __name__ == "__main__":
+    EXECUTABLE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
