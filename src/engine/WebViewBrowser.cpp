@@ -21,6 +21,9 @@ WebKitWebView* NewView(const CefBrowserSettings& settings) {
                               : webkit_web_view_new_with_context(engine->web_context());
   WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
   WebKitSettings* web_settings = webkit_web_view_get_settings(view);
+  // Every window.open reaches the popup handler, which decides; WebKit's
+  // own popup blocking would hide those without a user gesture.
+  webkit_settings_set_javascript_can_open_windows_automatically(web_settings, TRUE);
   if (options.webgl >= 0) webkit_settings_set_enable_webgl(web_settings, options.webgl == 1);
   if (settings.webgl) webkit_settings_set_enable_webgl(web_settings, settings.webgl == 1);
   if (settings.javascript) webkit_settings_set_enable_javascript(web_settings, settings.javascript == 1);
@@ -82,7 +85,9 @@ void WebViewBrowser::ConnectSignals() {
 void WebViewBrowser::Disconnect() {
   if (widget_)
     for (gulong id : handlers_) g_signal_handler_disconnect(widget_, id);
-  if (view_) {
+  // Only ask for the inspector when we connected to it: asking creates it,
+  // which crashes on a view that is being destroyed.
+  if (view_ && !inspector_handlers_.empty()) {
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
     for (gulong id : inspector_handlers_) g_signal_handler_disconnect(inspector, id);
   }
