@@ -44,6 +44,34 @@ def page(title, body, script=""):
             % (html.escape(title), main_url("/static/style.css"), body, script))
 
 
+# With "autoplay" in the address (the end-to-end tests put it in the player's
+# uid, which the client appends unescaped), the page reports where its links
+# are and then follows the named links one after another, reporting each step
+# to /report. A refused link leaves the page where it was, so the next step
+# still runs; one that is allowed ends the script.
+AUTOPLAY_SCRIPT = """
+const report = (what) => fetch('/report?' + what).catch(() => {});
+const params = new URLSearchParams(location.search);
+addEventListener('load', () => {
+  const rects = [...document.querySelectorAll('a, button')].map((e) => {
+    const r = e.getBoundingClientRect();
+    return e.id + ':' + Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);
+  });
+  report('layout=' + encodeURIComponent(rects.join(';')));
+  const steps = (params.get('autoplay') || '').split(',').filter((s) => s);
+  let i = 0;
+  const next = () => {
+    if (i >= steps.length) { report('done=1'); return; }
+    const id = steps[i++];
+    report('step=' + id);
+    document.getElementById(id).click();
+    setTimeout(next, 400);
+  };
+  if (steps.length) setTimeout(next, 300);
+});
+"""
+
+
 def access_page(query):
     uid = query.get("uid", [""])[0]
     suid = query.get("suid", [""])[0]
@@ -66,11 +94,12 @@ def access_page(query):
             "<ul class='links'>%s</ul>"
             "<button id='notice'>ShowMessageBox</button> <span id='reply'></span>"
             "</main>" % (html.escape(uid), html.escape(suid), items))
-    script = """
+    script = AUTOPLAY_SCRIPT + """
 document.getElementById('notice').onclick = () => {
   if (!window.DedEreZudAzozudid) { document.getElementById('reply').textContent = 'no bridge'; return; }
   DedEreZudAzozudid.call('ShowMessageBox', '欢迎回来, Kestrune!', (error, result) => {
     document.getElementById('reply').textContent = (error ? 'error ' : '') + JSON.stringify(result);
+    report('reply=' + encodeURIComponent(JSON.stringify(result)) + '&error=' + error);
     document.title = 'reply:' + JSON.stringify(result);
   });
 };"""
@@ -85,6 +114,8 @@ def simple_page(title, text):
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "KestruneDemo/1.0"
     quiet = False
+    request_log = None  # File that gets "port path" per request, for tests.
+    log_lock = threading.Lock()
 
     def log_message(self, fmt, *args):
         if not self.quiet:
@@ -99,10 +130,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def record(self):
+        if not self.request_log:
+            return
+        with self.log_lock, open(self.request_log, "a", encoding="utf-8") as f:
+            f.write("%d %s\n" % (self.server.server_address[1], self.path))
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         port = self.server.server_address[1]
+        if not url.path.startswith("/static/"):
+            self.record()
+        if url.path == "/report":
+            return self.send_text("ok", "text/plain")
         if url.path == "/static/style.css":
             with open(os.path.join(HERE, "style.css"), "rb") as f:
                 return self.send_text(f.read(), "text/css")
@@ -153,8 +194,10 @@ def serve(ports):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--log", help="append every request as 'port path' to this file")
     args = parser.parse_args()
     Handler.quiet = args.quiet
+    Handler.request_log = args.log
     servers = serve([MAIN_PORT, GAME_PORT, PAY_PORT])
     print("demo platform on %s" % main_url("/game/s/wdAccess/?name=vopa"), flush=True)
     try:
