@@ -36,6 +36,8 @@ void Combo::SetHost(ControlHost* host) {
   list_->SetHost(host);
 }
 
+bool Combo::Add(std::unique_ptr<Control> control) { return list_->Add(std::move(control)); }
+
 bool Combo::AddAt(std::unique_ptr<Control> control, size_t index) {
   return list_->AddAt(std::move(control), index);
 }

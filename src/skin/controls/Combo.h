@@ -23,6 +23,7 @@ class Combo : public Box {
   void HandleEvent(const EventArgs& args) override;
 
   // Items go into the drop-down list.
+  bool Add(std::unique_ptr<Control> control) override;
   bool AddAt(std::unique_ptr<Control> control, size_t index) override;
   void RemoveAll() override;
 

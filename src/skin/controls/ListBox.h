@@ -16,10 +16,10 @@ class ListContainerElement : public OptionTemplate<Box> {
   std::u16string_view GetClassName() const override { return u"ListContainerElement"; }
   // The list box the item belongs to (the nearest list box ancestor), or null.
   ListBox* GetOwner() const;
+  void HandleEvent(const EventArgs& args) override;
 
  protected:
   void Activate() override;
-  void HandleEvent(const EventArgs& args) override;
 };
 
 // A scrollable list with one selected item. Selection changes raise kSelect
