@@ -58,7 +58,10 @@ addEventListener('load', () => {
     return e.id + ':' + Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);
   });
   report('layout=' + encodeURIComponent(rects.join(';')));
-  const steps = (params.get('autoplay') || '').split(',').filter((s) => s);
+  // Once per browsing session: a reload of the page does not replay it.
+  const played = sessionStorage.getItem('autoplayed');
+  sessionStorage.setItem('autoplayed', '1');
+  const steps = played ? [] : (params.get('autoplay') || '').split(',').filter((s) => s);
   let i = 0;
   const next = () => {
     if (i >= steps.length) { report('done=1'); return; }
