@@ -3,20 +3,10 @@
 #include "platform/Text.h"
 #include "skin/controls/ChildBox.h"
 #include "skin/controls/Control.h"
+#include "skin/layout/BuildGuard.h"
 #include "skin/layout/WindowBuilder.h"
 
 namespace ui {
-
-namespace {
-
-// Child boxes inside cached content would load their own documents when the
-// content joins a window, one level after another outside any build, so a
-// document that names itself would never end. Their content is built here
-// instead, while the levels can still be counted. UI thread only.
-int g_nesting = 0;
-int g_documents = 0;
-
-}  // namespace
 
 std::map<std::u16string, std::unique_ptr<XmlDocument>>& LayoutCache::Documents() {
   static std::map<std::u16string, std::unique_ptr<XmlDocument>> documents;
@@ -24,12 +14,18 @@ std::map<std::u16string, std::unique_ptr<XmlDocument>>& LayoutCache::Documents()
 }
 
 std::unique_ptr<Control> LayoutCache::CreateControl(const std::u16string& path) {
-  if (g_nesting == 0) g_documents = 0;
+  // The level stays entered while nested child boxes load, so that a file
+  // naming itself ends at the depth limit.
+  BuildGuard guard;
+  if (!guard.EnterLevel()) return nullptr;
   std::unique_ptr<Control> control = Build(path);
   if (control) LoadNestedChildBoxes(control.get());
   return control;
 }
 
+// Child boxes inside cached content would load their own documents when the
+// content joins a window, one after another and outside any build, where no
+// guard could count the levels. Their content is built here instead.
 void LayoutCache::LoadNestedChildBoxes(Control* control) {
   auto* child_box = dynamic_cast<ChildBox*>(control);
   if (child_box && !child_box->GetXmlFile().empty()) {
@@ -37,13 +33,7 @@ void LayoutCache::LoadNestedChildBoxes(Control* control) {
     // The box is not in a window yet, so clearing its file loads nothing
     // and keeps it from loading again later.
     child_box->SetAttribute(u"xmlfile", u"");
-    if (g_nesting + 1 >= WindowBuilder::kMaxDepth || g_documents >= WindowBuilder::kMaxIncludedDocuments) return;
-    ++g_nesting;
-    ++g_documents;
-    std::unique_ptr<Control> content = Build(file);
-    if (content) LoadNestedChildBoxes(content.get());
-    --g_nesting;
-    if (content) child_box->Add(std::move(content));
+    if (std::unique_ptr<Control> content = CreateControl(file)) child_box->Add(std::move(content));
     return;
   }
   if (Box* box = control->AsBox()) {

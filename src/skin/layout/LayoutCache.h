@@ -21,8 +21,7 @@ class LayoutCache {
   // A new control tree from the document at |path| (relative to the theme
   // folder, or absolute), built without a window and without a control
   // factory; nullptr when it cannot be read or builds nothing. Child boxes
-  // inside it come with their content, up to WindowBuilder::kMaxDepth
-  // levels of documents.
+  // inside it come with their content, as deep as BuildGuard allows.
   static std::unique_ptr<Control> CreateControl(const std::u16string& path);
 
   static void Clear();
@@ -31,7 +30,7 @@ class LayoutCache {
  private:
   static std::map<std::u16string, std::unique_ptr<XmlDocument>>& Documents();
   static std::unique_ptr<Control> Build(const std::u16string& path);
-  // Gives child boxes inside |control| their content now (see the .cpp).
+  // Gives child boxes inside |control| their content now.
   static void LoadNestedChildBoxes(Control* control);
 };
 

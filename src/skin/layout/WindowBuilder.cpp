@@ -7,6 +7,7 @@
 #include "skin/controls/Box.h"
 #include "skin/controls/Control.h"
 #include "skin/controls/ControlFactory.h"
+#include "skin/layout/BuildGuard.h"
 #include "skin/layout/DocumentRoot.h"
 #include "skin/resources/GlobalManager.h"
 #include "skin/values/ValueReader.h"
@@ -15,25 +16,6 @@
 namespace ui {
 
 namespace {
-
-// Builds nest through "Include" and child boxes; these count the levels in
-// progress and the documents the outermost build has pulled in so far, so
-// that a chain leading back to itself ends. UI thread only.
-int g_depth = 0;
-int g_included_documents = 0;
-
-class DepthScope {
- public:
-  DepthScope() {
-    if (g_depth == 0) g_included_documents = 0;
-    ++g_depth;
-  }
-  ~DepthScope() { --g_depth; }
-  DepthScope(const DepthScope&) = delete;
-  DepthScope& operator=(const DepthScope&) = delete;
-
-  static bool CanEnter() { return g_depth < WindowBuilder::kMaxDepth; }
-};
 
 std::u16string_view Truncated(std::u16string_view value) {
   return value.substr(0, std::min(value.size(), WindowBuilder::kMaxIncludeValueLength));
@@ -136,8 +118,6 @@ class WindowBuilder::Pass {
     const int count = count_attribute ? ReadInt(Truncated(count_attribute->value)) : 1;
     const std::u16string path(Truncated(source->value));
     for (int i = 0; i < count; ++i) {
-      if (g_included_documents >= kMaxIncludedDocuments) return;
-      ++g_included_documents;
       if (parent) {
         Control* added = WindowBuilder().BuildFile(path, window_, parent, creator_, nullptr);
         if (!*first) *first = added;
@@ -178,8 +158,8 @@ bool WindowBuilder::Read(const std::u16string& path, XmlDocument* document) {
 
 Control* WindowBuilder::BuildFile(const std::u16string& path, Window* window, Control* parent,
                                   const ControlCreator& creator, std::unique_ptr<Control>* owned) {
-  if (!DepthScope::CanEnter()) return nullptr;
-  DepthScope scope;
+  BuildGuard guard;
+  if (!guard.EnterDocument()) return nullptr;
   XmlDocument document;
   if (!Read(path, &document)) return nullptr;
   return Pass(window, creator).Build(document.Root(), parent, owned);
@@ -199,8 +179,8 @@ Control* WindowBuilder::CreateInto(const std::u16string& path, Window* window, B
 
 std::unique_ptr<Control> WindowBuilder::CreateFromDocument(const XmlDocument& document, Window* window,
                                                            const ControlCreator& creator) {
-  if (!DepthScope::CanEnter()) return nullptr;
-  DepthScope scope;
+  BuildGuard guard;
+  if (!guard.EnterDocument()) return nullptr;
   result_ = document.Result();
   std::unique_ptr<Control> owned;
   Pass(window, creator).Build(document.Root(), nullptr, &owned);

@@ -22,15 +22,12 @@ using ControlCreator = std::function<Control*(const std::u16string& element_name
 // controls, "Include" pulls in other documents and "Event"/"BubbledEvent"
 // attach attribute-changing reactions.
 //
-// Builds nest ("Include", a child box's "xmlfile"); a document chain that
-// leads back to itself stops at kMaxDepth levels, and the documents one
-// outermost build pulls in are limited to kMaxIncludedDocuments.
+// Builds nest ("Include", a child box's "xmlfile"); BuildGuard ends chains
+// that lead back to a document being built.
 //
 // UI thread only.
 class WindowBuilder {
  public:
-  static constexpr int kMaxDepth = 16;
-  static constexpr int kMaxIncludedDocuments = 4096;
   // Characters of "count" and "source" of an "Include" that are read.
   static constexpr size_t kMaxIncludeValueLength = 499;
 
