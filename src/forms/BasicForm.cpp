@@ -1,0 +1,136 @@
+#include "forms/BasicForm.h"
+
+#include "forms/CefForm.h"
+#include "forms/CefGameForm.h"
+#include "forms/FormMessages.h"
+#include "forms/NavigationPolicy.h"
+#include "platform/MessageQueue.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/window/WindowApi.h"
+#include "skin/controls/Control.h"
+
+namespace dor_eved {
+
+using namespace platform;
+
+namespace {
+
+// Overlapped-window style without the maximise box; created hidden.
+constexpr uint32_t kStartWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+
+template <typename T>
+T* IfAlive(T* window, const std::weak_ptr<base::WeakFlag>& alive) {
+  auto flag = alive.lock();
+  return flag && flag->IsAlive() ? window : nullptr;
+}
+
+}  // namespace
+
+BasicForm::BasicForm() = default;
+BasicForm::~BasicForm() = default;
+
+bool BasicForm::Open() {
+  auto* form = new BasicForm();
+  if (!form->Create(nullptr, kStartWindowClass, kStartWindowStyle, 0, true)) return false;  // Deleted itself.
+  form->CenterWindow();
+  form->ShowWindow(true, true);
+  return true;
+}
+
+std::u16string BasicForm::GetWindowClassName() const { return kStartWindowClass; }
+
+CefForm* BasicForm::login_window() const { return IfAlive(login_, login_alive_); }
+
+CefGameForm* BasicForm::game_window() const { return IfAlive(game_, game_alive_); }
+
+void BasicForm::InitWindow() {
+  SetWindowTitle(u"Kestrune");
+  if (auto* root = GetRoot())
+    root->AttachBubbledEvent(ui::EventType::kClick, ToWeakCallback([this](const ui::EventArgs& args) {
+      return OnClicked(args);
+    }));
+  ReadConfig();
+  start_url_ = StartUrl(HostSettings::Compiled());
+
+  auto* login = new CefForm(uid_, file_name_, start_url_);
+  login_ = login;
+  login_alive_ = login->GetWeakFlag();
+  login->SetStartWindow(GetHWND());
+  if (!login->Create(GetHWND(), kLoginWindowClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false)) {
+    login_ = nullptr;  // It has deleted itself.
+    return;
+  }
+  login->ShowWindow(false, false);
+}
+
+void BasicForm::ReadConfig() {
+  std::u16string config = CombinePath(FolderOf(GetModulePath()), u"config.ini");
+  uid_ = GetPrivateProfileString(u"vopa", u"uid", u"", config);
+  file_name_ = GetPrivateProfileString(u"vopa", u"filename", u"", config);
+}
+
+platform::LRESULT BasicForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
+  switch (message) {
+    case WM_MOVE:
+      PlaceLoginWindow();
+      break;
+    case WM_OPEN_GAME:
+      OpenGame(std::unique_ptr<std::u16string>(reinterpret_cast<std::u16string*>(lparam)));
+      break;
+    case WM_BACK_TO_START:
+      BackToStart();
+      break;
+    default:
+      break;
+  }
+  return WindowImplBase::HandleMessage(message, wparam, lparam, handled);
+}
+
+void BasicForm::PlaceLoginWindow() {
+  CefForm* login = login_window();
+  if (!login || !IsWindowVisible(GetHWND())) return;
+  // From the real rectangles, whatever the message carried.
+  ui::Rect start = GetWindowRect();
+  ui::Rect current = login->GetWindowRect();
+  ui::Rect placed{start.left + kLoginOffsetX, start.top + kLoginOffsetY, 0, 0};
+  placed.right = placed.left + current.Width();
+  placed.bottom = placed.top + current.Height();
+  login->SetPos(placed, SWP_SHOWWINDOW | SWP_NOACTIVATE, HWND_TOP);
+}
+
+void BasicForm::OpenGame(std::unique_ptr<std::u16string> address) {
+  if (!address) return;
+  auto* game = new CefGameForm(*address);
+  game_ = game;
+  game_alive_ = game->GetWeakFlag();
+  game->SetStartWindow(GetHWND());
+  address.reset();
+  if (!game->Create(nullptr, kGameWindowClass, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE, 0, false))
+    game_ = nullptr;
+  if (CefForm* login = login_window()) login->ShowWindow(false, false);
+  ShowWindow(false, false);
+}
+
+void BasicForm::BackToStart() {
+  if (CefForm* login = login_window()) login->Reload();
+  ShowWindow(true, true);
+}
+
+bool BasicForm::OnClicked(const ui::EventArgs& args) {
+  if (!args.sender || args.sender->GetName() != u"btn_close") return true;
+  if (CefForm* login = login_window()) {
+    login->SetPos(ui::Rect{}, SWP_HIDEWINDOW | SWP_NOACTIVATE, GetHWND());
+    login->Close(1);
+  }
+  Close(1);
+  return true;
+}
+
+platform::LRESULT BasicForm::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+  PostQuitMessage(0);
+  handled = false;
+  return 0;
+}
+
+}  // namespace dor_eved

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "skin/controls/EventArgs.h"
+#include "skin/window/WindowImplBase.h"
+
+namespace dor_eved {
+
+class CefForm;
+class CefGameForm;
+
+// The start window: the hub of the client's windows. It reads the player's
+// identity from config.ini, keeps the login window floating at its offset,
+// opens a game window when the login window asks, comes back when the game
+// window asks, and ends the UI loop when it closes.
+class BasicForm : public ui::WindowImplBase {
+ public:
+  // Where the login window floats, from the start window's top-left corner.
+  static constexpr int kLoginOffsetX = 57;
+  static constexpr int kLoginOffsetY = 10;
+
+  BasicForm();
+  ~BasicForm() override;
+
+  // Creates, centres and shows the start window. False when it could not be
+  // created (its layout is missing; the toolkit has told the player).
+  static bool Open();
+
+  // Window hooks:
+  std::u16string GetWindowClassName() const override;
+  std::u16string GetSkinFolder() const override { return u"cef"; }
+  std::u16string GetSkinFile() const override { return u"basic.xml"; }
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
+  void InitWindow() override;
+  LRESULT OnClose(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
+
+  // The login window while it exists, else null.
+  CefForm* login_window() const;
+  // The latest game window while it exists, else null.
+  CefGameForm* game_window() const;
+  const std::u16string& start_url() const { return start_url_; }
+
+ private:
+  bool OnClicked(const ui::EventArgs& args);
+  void PlaceLoginWindow();
+  void OpenGame(std::unique_ptr<std::u16string> address);
+  void BackToStart();
+  void ReadConfig();
+
+  // Non-owning; the windows delete themselves. The flags tell whether they
+  // still exist.
+  CefForm* login_ = nullptr;
+  std::weak_ptr<base::WeakFlag> login_alive_;
+  CefGameForm* game_ = nullptr;
+  std::weak_ptr<base::WeakFlag> game_alive_;
+  std::u16string uid_;
+  std::u16string file_name_;
+  std::u16string start_url_;
+};
+
+}  // namespace dor_eved

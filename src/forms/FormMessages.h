@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/window/WindowMessages.h"
+
+namespace dor_eved {
+
+// Messages between the client's windows; the start window receives them.
+// lParam of WM_OPEN_GAME is a heap std::u16string with the game address that
+// the start window takes over once the message is posted.
+constexpr platform::UINT WM_OPEN_GAME = platform::WM_USER + 100;
+constexpr platform::UINT WM_BACK_TO_START = platform::WM_USER + 101;
+
+// Class names, also the texts the windows are created with.
+inline constexpr char16_t kStartWindowClass[] = u"Game_start";
+inline constexpr char16_t kLoginWindowClass[] = u"Game_login";
+inline constexpr char16_t kGameWindowClass[] = u"Game_client";
+
+}  // namespace dor_eved

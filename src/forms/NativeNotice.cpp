@@ -1,0 +1,22 @@
+#include "forms/NativeNotice.h"
+
+#include "skin/controls/EventArgs.h"  // Before the toast, which uses it.
+#include "forms/Toast.h"
+#include "platform/Text.h"
+
+namespace dor_eved {
+
+std::u16string StrictUtf8ToUtf16(const std::string& text) {
+  std::u16string wide = platform::FromUtf8(text);
+  // Conversion repairs what it cannot read, so a round trip that changes the
+  // bytes means the text was not valid.
+  if (platform::ToUtf8(wide) != text) return {};
+  return wide;
+}
+
+void ShowMessageBoxForPage(platform::WindowHandle owner, const std::string& params, const ReportResult& report) {
+  Toast::Show(StrictUtf8ToUtf16(params), owner);
+  if (report) report(false, R"({ "message": "Success." })");
+}
+
+}  // namespace dor_eved
