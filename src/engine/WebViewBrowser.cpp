@@ -54,7 +54,11 @@ CefRefPtr<WebViewBrowser> WebViewBrowser::Adopt(GtkWidget* adopted, GtkWidget* w
 }
 
 WebViewBrowser::WebViewBrowser(GtkWidget* widget, CefRefPtr<CefClient> client)
-    : widget_(widget), client_(client), self_(this), main_frame_(new BrowserFrame(this, -1, true)) {
+    : widget_(widget), client_(client), main_frame_(new BrowserFrame(this, -1, true)) {
+  // Not in the initialiser list: the reference count is the last member, so
+  // a reference taken there would be wiped when the count is initialised,
+  // and the browser would be deleted one release too early.
+  self_ = this;
   static int next_adopted_id = 1 << 24;
   if (WEBKIT_IS_WEB_VIEW(widget)) {
     view_ = GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(widget));
