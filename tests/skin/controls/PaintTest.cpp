@@ -1,0 +1,151 @@
+// Painting into an image surface, checked by sampling a few pixels.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/Text.h"
+#include "skin/controls/Box.h"
+#include "skin/controls/Label.h"
+#include "skin/controls/Progress.h"
+#include "skin/resources/GlobalManager.h"
+
+namespace ui {
+namespace {
+
+constexpr Color kRed = 0xFFFF0000;
+constexpr Color kBlue = 0xFF0000FF;
+constexpr Color kWhite = 0xFFFFFFFF;
+
+class PaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GlobalManager::Startup(u"", u"", u"");
+    GlobalManager::AddColor(u"red", kRed);
+    GlobalManager::AddColor(u"blue", kBlue);
+    GlobalManager::AddColor(u"white", kWhite);
+    GlobalManager::AddColor(u"textdefaultcolor", 0xFF000000);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 60);
+    cr_ = cairo_create(surface_);
+  }
+  void TearDown() override {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+
+  void Paint(Control& control, const Rect& rect) {
+    control.SetPos(rect);
+    control.Paint(cr_, Rect{0, 0, 100, 60});
+    cairo_surface_flush(surface_);
+  }
+
+  // ARGB of one pixel (premultiplied, as Cairo stores it).
+  Color Pixel(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+  }
+
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+TEST_F(PaintTest, BackgroundStateColourAndBorders) {
+  Control control;
+  control.ApplyAttributeList(
+      u"bkcolor=\"red\" bordercolor=\"blue\" bordersize=\"2\" leftbordersize=\"5\" disabledcolor=\"white\"");
+  Paint(control, Rect{10, 10, 60, 40});
+  EXPECT_EQ(Pixel(5, 5), 0u);          // outside
+  EXPECT_EQ(Pixel(30, 25), kRed);      // inside
+  EXPECT_EQ(Pixel(14, 25), kBlue);     // the left line, 5 wide
+  EXPECT_EQ(Pixel(30, 11), kRed);      // only the per-side line is drawn
+  control.SetEnabled(false);
+  Paint(control, Rect{10, 10, 60, 40});
+  EXPECT_EQ(Pixel(30, 25), kWhite);
+}
+
+TEST_F(PaintTest, GradientAlphaAndRenderOffset) {
+  Control control;
+  control.ApplyAttributeList(u"bkcolor=\"red\" bkcolor1=\"blue\"");
+  Paint(control, Rect{0, 0, 100, 60});
+  EXPECT_GT((Pixel(50, 1) >> 16) & 0xFF, 0xE0u);
+  EXPECT_GT(Pixel(50, 58) & 0xFF, 0xE0u);
+
+  Control half;
+  half.ApplyAttributeList(u"bkcolor=\"blue\" alpha=\"128\" renderoffset=\"10,0\"");
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  Paint(half, Rect{0, 0, 20, 20});
+  EXPECT_EQ(Pixel(5, 5), 0u);
+  EXPECT_NEAR(static_cast<int>(Pixel(25, 5) >> 24), 128, 2);
+}
+
+TEST_F(PaintTest, ProgressFillsItsShareOfTheBar) {
+  Progress progress;
+  progress.ApplyAttributeList(u"progresscolor=\" red\" min=\"0\" max=\"100\" value=\"25\"");
+  Paint(progress, Rect{0, 0, 100, 10});
+  EXPECT_EQ(Pixel(20, 5), kRed);
+  EXPECT_EQ(Pixel(30, 5), 0u);
+  Progress vertical;
+  vertical.ApplyAttributeList(u"hor=\"false\" progresscolor=\"blue\" value=\"50\"");
+  Paint(vertical, Rect{0, 20, 10, 60});
+  EXPECT_EQ(Pixel(5, 55), kBlue);
+  EXPECT_EQ(Pixel(5, 25), 0u);
+}
+
+TEST_F(PaintTest, LabelTextLandsWhereItsAlignmentPutsIt) {
+  auto dark_pixels = [this](int left, int right) {
+    int count = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = left; x < right; ++x) count += (Pixel(x, y) >> 24) > 0x80 ? 1 : 0;
+    }
+    return count;
+  };
+  Label right;
+  right.ApplyAttributeList(u"text=\"WWW\" align=\"right\" width=\"stretch\" height=\"stretch\"");
+  Paint(right, Rect{0, 0, 100, 60});
+  EXPECT_EQ(dark_pixels(0, 50), 0);
+  EXPECT_GT(dark_pixels(50, 100), 10);
+}
+
+TEST_F(PaintTest, NineGridImageKeepsItsCorners) {
+  // A 10 x 10 image: red frame 2 pixels wide round a blue middle.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kestrune_nine_grid.png";
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+  cairo_t* icr = cairo_create(image);
+  cairo_set_source_rgb(icr, 1, 0, 0);
+  cairo_paint(icr);
+  cairo_set_source_rgb(icr, 0, 0, 1);
+  cairo_rectangle(icr, 2, 2, 6, 6);
+  cairo_fill(icr);
+  cairo_destroy(icr);
+  ASSERT_EQ(cairo_surface_write_to_png(image, file.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(image);
+
+  Control control;
+  control.SetBkImage(u"file='" + platform::FromUtf8(file.string()) + u"' corner='2,2,2,2'");
+  Paint(control, Rect{0, 0, 50, 50});
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(Pixel(1, 25), kRed);
+  EXPECT_EQ(Pixel(25, 25), kBlue);
+  EXPECT_EQ(Pixel(3, 3), kBlue);
+  EXPECT_EQ(Pixel(48, 48), kRed);
+
+  // "dest" places the image inside the control; a missing file paints nothing.
+  Control placed;
+  placed.SetBkImage(u"file='" + platform::FromUtf8(file.string()) + u"' dest='60,0,70,10'");
+  Paint(placed, Rect{0, 0, 100, 60});
+  EXPECT_EQ(Pixel(60, 0), kRed);
+  EXPECT_EQ(Pixel(65, 5), kBlue);
+  Control missing;
+  missing.SetBkImage(u"/nonexistent/kestrune.png");
+  Paint(missing, Rect{0, 0, 100, 60});
+  EXPECT_EQ(missing.GetBkImage(), u"");
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace ui
