@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/window/TooltipWindow.h"
 #include "skin/controls/Control.h"
 
 namespace ui {
@@ -104,30 +105,6 @@ Control* Window::FindControl(const std::u16string& name) {
   return root_ ? root_->FindControl(name) : nullptr;
 }
 
-void Window::Invalidate(const Rect& rect) {
-  (void)rect;
-}
-
-void Window::NeedArrange() {
-  arrange_needed_ = true;
-}
-
-bool Window::SetTimer(Control* control, int timer_id, int interval_ms) {
-  (void)control;
-  (void)timer_id;
-  (void)interval_ms;
-  return false;
-}
-
-void Window::KillTimer(Control* control, int timer_id) {
-  (void)control;
-  (void)timer_id;
-}
-
-void Window::SetFocus(Control* control) {
-  focus_ = control;
-}
-
 void Window::AddOptionToGroup(const std::u16string& group, Control* option) {
   if (!option) return;
   auto& members = option_groups_[group];
@@ -148,6 +125,7 @@ std::vector<Control*> Window::GetOptionGroup(const std::u16string& group) const 
 }
 
 void Window::OnControlDetached(Control* control) {
+  DropNativeReferences(control);
   if (focus_ == control) focus_ = nullptr;
   if (capture_ == control) capture_ = nullptr;
   std::erase_if(named_controls_, [control](const auto& entry) { return entry.second == control; });

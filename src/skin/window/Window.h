@@ -6,12 +6,29 @@
 #include <vector>
 
 #include "base/WeakCallback.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/window/WindowTypes.h"
 #include "skin/controls/ControlHost.h"
 #include "skin/values/Geometry.h"
+
+namespace platform {
+class TooltipWindow;
+}
 
 namespace ui {
 
 class Control;
+class Box;
+
+// Sees a window's messages before the window handles them, without
+// consuming them (the shadow window follows its main window this way).
+class MessageFilter {
+ public:
+  virtual void FilterMessage(platform::UINT message, platform::WPARAM wparam, platform::LPARAM lparam) = 0;
+
+ protected:
+  ~MessageFilter() = default;
+};
 
 // A toolkit window: the values its layout document configured, the tree of
 // controls it shows, and the tables controls look things up in (names,
@@ -22,8 +39,20 @@ class Control;
 // painting and input build on top of it.
 //
 // Every method runs on the UI thread.
-class Window : public ControlHost, public base::SupportWeakCallback {
+class Window : public ControlHost, public platform::WindowDelegate, public virtual base::SupportWeakCallback {
  public:
+  using UINT = platform::UINT;
+  using WPARAM = platform::WPARAM;
+  using LPARAM = platform::LPARAM;
+  using LRESULT = platform::LRESULT;
+  using HWND = platform::WindowHandle;
+
+  // How long the mouse rests before a tooltip shows, and its wrap width.
+  static constexpr unsigned kHoverDelayMs = 400;
+  static constexpr int kToolTipWidth = 300;
+  // The close that follows the root's fade-out.
+  static constexpr int kFadeCloseDelayMs = 300;
+
   // The shadow image used until "shadowimage" replaces it.
   static constexpr char16_t kDefaultShadowImage[] =
       u"file='../public/bk/bk_shadow.png' corner='30,30,30,30'";
@@ -35,6 +64,53 @@ class Window : public ControlHost, public base::SupportWeakCallback {
 
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
+
+  // Native window ------------------------------------------------------------
+  // Registers the class (GetWindowClassName, GetClassStyle) and creates the
+  // native window; the creation message builds the content. Returns nothing
+  // when the class cannot be registered or creation fails; in the latter
+  // case this object has already deleted itself and must not be touched.
+  HWND Create(HWND parent, const std::u16string& title, uint32_t style, uint32_t ex_style, bool layered = true,
+              const Rect& rect = Rect{});
+  HWND GetHWND() const { return hwnd_; }
+  // Hides, or shows activated (|take_focus|) or without activation.
+  void ShowWindow(bool show = true, bool take_focus = true);
+  // Closes with a result code: after the root's fade on a compositing screen,
+  // at once otherwise (see Close in the .cpp).
+  void Close(int result = 1);
+  // Centres over the owner, or over the monitor's work area, kept inside it.
+  void CenterWindow();
+  // Restores, shows and brings the window to the foreground.
+  void ActiveWindow();
+  void SetWindowTitle(const std::u16string& title);
+  // Sets the window's rectangle (screen); grown by the shadow margins first
+  // while the shadow is attached.
+  void SetPos(const Rect& rect, UINT flags, HWND insert_after = nullptr);
+  bool PostMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+  LRESULT SendMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+  bool IsMaximized() const;
+  Rect GetWindowRect() const;
+  Rect GetClientRect() const;
+  void AddMessageFilter(MessageFilter* filter);
+  void RemoveMessageFilter(MessageFilter* filter);
+  // The tooltip popup while one was shown, for inspection.
+  platform::TooltipWindow* GetToolTip() const { return tooltip_.get(); }
+  // The control under the mouse, if any.
+  Control* GetHoverControl() const { return hover_; }
+
+  // Native window hooks.
+  virtual std::u16string GetWindowClassName() const { return {}; }
+  virtual uint32_t GetClassStyle() const;
+  // The style the window keeps after creation.
+  virtual uint32_t GetStyle() const;
+  // The message handler: sets |handled| to skip the rest of the handling.
+  // Window's own handling dispatches input to the controls and paints.
+  virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
+  // After the native window is gone (platform::WindowDelegate): deletes the
+  // object.
+  void OnFinalMessage(HWND hwnd) override;
+  // Paints the content; the window clears first.
+  virtual void PaintWindow(cairo_t* cr, const Rect& dirty);
 
   // Window hooks.
   // Skin folder and layout file of the window's document; the document path
@@ -102,7 +178,7 @@ class Window : public ControlHost, public base::SupportWeakCallback {
 
   // Height of the work area "heightpercent" measures against. The native
   // window asks its monitor; a window without one has no work area.
-  virtual int GetWorkAreaHeight() const { return 0; }
+  virtual int GetWorkAreaHeight() const;
 
   // The skin folder with a "/" appended when it has no trailing separator.
   void SetResourcePath(const std::u16string& skin_folder);
@@ -120,6 +196,10 @@ class Window : public ControlHost, public base::SupportWeakCallback {
   // registered under a name keeps it until it leaves the window.
   void AddNamedControl(const std::u16string& name, Control* control);
 
+  // The current margins without touching the ones the layout gave
+  // (maximising drops them to 0, restoring brings those back).
+  void SetShadowCornerInEffect(const Rect& margins) { shadow_corner_ = margins; }
+
   // ControlHost methods (headless answers; the native window refines them):
   void Invalidate(const Rect& rect) override;
   void NeedArrange() override;
@@ -127,8 +207,8 @@ class Window : public ControlHost, public base::SupportWeakCallback {
   void KillTimer(Control* control, int timer_id) override;
   void SetFocus(Control* control) override;
   Control* GetFocus() const override { return focus_; }
-  void SetCapture(Control* control) override { capture_ = control; }
-  void ReleaseCapture() override { capture_ = nullptr; }
+  void SetCapture(Control* control) override;
+  void ReleaseCapture() override;
   Control* GetCapture() const override { return capture_; }
   Control* FindControl(const std::u16string& name) override;
   std::u16string GetWindowClass(const std::u16string& name) const override;
@@ -137,8 +217,37 @@ class Window : public ControlHost, public base::SupportWeakCallback {
   void RemoveOptionFromGroup(const std::u16string& group, Control* option) override;
   std::vector<Control*> GetOptionGroup(const std::u16string& group) const override;
   void OnControlDetached(Control* control) override;
+  void SetCursor(CursorType cursor) override;
+  std::u16string GetClipboardText() override;
+  void SetClipboardText(const std::u16string& text) override;
+  void SetImeCaretRect(const Rect& rect) override;
+  void AddOverlay(Control* overlay) override;
+  void RemoveOverlay(Control* overlay) override;
+
+  // platform::WindowDelegate methods:
+  LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool* handled) override;
+  void OnWindowPaint(HWND hwnd, cairo_t* cr, const platform::Rect& dirty) override;
 
  protected:
+  // Input dispatch to controls (WindowInput.cpp).
+  Control* FindControlAt(Point point) const;
+  void DispatchMouse(UINT message, WPARAM wparam, LPARAM lparam);
+  void DispatchKey(UINT message, WPARAM wparam, LPARAM lparam);
+  void OnMouseMove(Point point);
+  void OnMouseLeave();
+  void OnMouseHover(Point point);
+  void OnSetCursor(bool* handled);
+  void SetHover(Control* control, Point point);
+  void HideToolTip();
+  void ArrangeRoot();
+  // Forces the alpha of the content opaque where ordinary drawing left it
+  // empty (see PaintWindow).
+  void RepairAlpha(cairo_t* cr, const Rect& dirty);
+  // Ends hover, press and capture and takes the focus from the controls.
+  void ResetControlStates();
+  // Drops the native side's pointers to a control that leaves the window.
+  void DropNativeReferences(Control* control);
+
   bool arrange_needed() const { return arrange_needed_; }
   void set_arrange_needed(bool needed) { arrange_needed_ = needed; }
 
@@ -169,6 +278,19 @@ class Window : public ControlHost, public base::SupportWeakCallback {
   Control* focus_ = nullptr;
   Control* capture_ = nullptr;
   bool arrange_needed_ = false;
+
+  HWND hwnd_ = nullptr;
+  std::vector<MessageFilter*> filters_;
+  std::vector<Control*> overlays_;
+  Control* hover_ = nullptr;
+  Control* tooltip_control_ = nullptr;
+  std::unique_ptr<platform::TooltipWindow> tooltip_;
+  struct TimerKey {
+    Control* control;
+    int id;
+  };
+  std::map<uintptr_t, TimerKey> timers_;  // native timer id -> control timer
+  uintptr_t next_timer_id_ = 1;
 
   // Declared last so that the tree goes first, while the tables its
   // controls report to on detaching still exist.

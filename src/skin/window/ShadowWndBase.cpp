@@ -1,0 +1,85 @@
+#include "skin/window/ShadowWndBase.h"
+
+#include "platform/window/WindowApi.h"
+
+namespace ui {
+
+using namespace platform;
+
+ShadowWndBase::~ShadowWndBase() = default;
+
+Window::HWND ShadowWndBase::Create(HWND parent, const std::u16string& title, uint32_t style, uint32_t ex_style, bool,
+                                   const Rect& rect) {
+  HWND hwnd = Window::Create(parent, title, style, ex_style, false, rect);
+  if (!hwnd) return nullptr;
+  auto* shadow = new ShadowWindow(this);
+  if (shadow->Create()) {
+    shadow_ = shadow;
+    shadow_alive_ = shadow->GetWeakFlag();
+  }
+  return hwnd;
+}
+
+ShadowWindow* ShadowWndBase::GetShadowWindow() const { return shadow_alive_.expired() ? nullptr : shadow_; }
+
+ShadowWindow::ShadowWindow(Window* main) : main_(main), main_alive_(main->GetWeakFlag()) {}
+
+ShadowWindow::~ShadowWindow() {
+  if (!main_alive_.expired()) main_->RemoveMessageFilter(this);
+}
+
+bool ShadowWindow::Create() {
+  const uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+  // A failed creation deletes this object; only the handle may be used then.
+  const std::weak_ptr<base::WeakFlag> alive = GetWeakFlag();
+  HWND hwnd = Window::Create(nullptr, u"ShadowWindow", style, WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, true);
+  if (!hwnd || alive.expired()) return false;
+  hwnd->SetMouseTransparent(true);
+  EnableWindow(hwnd, false);
+  main_->AddMessageFilter(this);
+  if (IsWindowVisible(main_->GetHWND())) FollowMain();
+  return true;
+}
+
+void ShadowWindow::FollowMain() {
+  HWND main = main_->GetHWND();
+  if (!IsWindowVisible(main) || IsIconic(main) || !GetHWND()) return;
+  platform::Rect r;
+  platform::GetWindowRect(main, &r);
+  const Rect m = GetShadowCorner();
+  SetWindowPos(GetHWND(), main, r.left - m.left, r.top - m.top, r.Width() + m.left + m.right,
+               r.Height() + m.top + m.bottom, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+void ShadowWindow::FilterMessage(UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_NCACTIVATE:
+      if (message == WM_SIZE && wparam == SIZE_MINIMIZED) {
+        ShowWindow(false);
+        break;
+      }
+      FollowMain();
+      break;
+    case WM_SHOWWINDOW:
+      if (wparam) {
+        FollowMain();
+      } else {
+        ShowWindow(false);
+      }
+      break;
+    case WM_CLOSE:
+    case WM_DESTROY:
+      // The main window is going (closing, or destroyed with its owner).
+      main_->RemoveMessageFilter(this);
+      ShowWindow(false);
+      if (GetHWND()) DestroyWindow(GetHWND());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace ui
