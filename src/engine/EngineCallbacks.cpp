@@ -112,6 +112,10 @@ JSDialogCallback::~JSDialogCallback() {
   }
 }
 
+void JSDialogCallback::Disown() {
+  if (dialog_) webkit_script_dialog_unref(std::exchange(dialog_, nullptr));
+}
+
 void JSDialogCallback::Continue(bool success, const CefString& user_input) {
   if (!dialog_) return;
   switch (webkit_script_dialog_get_dialog_type(dialog_)) {

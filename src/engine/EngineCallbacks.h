@@ -112,6 +112,8 @@ class JSDialogCallback : public CefJSDialogCallback {
   explicit JSDialogCallback(WebKitScriptDialog* dialog) : dialog_(webkit_script_dialog_ref(dialog)) {}
   ~JSDialogCallback() override;
   void Continue(bool success, const CefString& user_input) override;
+  // WebKit answers the dialog itself: let go without closing it.
+  void Disown();
 
  private:
   WebKitScriptDialog* dialog_;  // owned reference; null once answered

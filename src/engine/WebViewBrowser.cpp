@@ -89,12 +89,10 @@ void WebViewBrowser::ConnectSignals() {
 void WebViewBrowser::Disconnect() {
   if (widget_)
     for (gulong id : handlers_) g_signal_handler_disconnect(widget_, id);
-  // Only ask for the inspector when we connected to it: asking creates it,
-  // which crashes on a view that is being destroyed.
-  if (view_ && !inspector_handlers_.empty()) {
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
-    for (gulong id : inspector_handlers_) g_signal_handler_disconnect(inspector, id);
-  }
+  // The inspector kept from ShowDevTools: asking the view for it creates
+  // one, which crashes on a view that is being destroyed.
+  if (inspector_)
+    for (gulong id : inspector_handlers_) g_signal_handler_disconnect(inspector_.get(), id);
   handlers_.clear();
   inspector_handlers_.clear();
 }
@@ -307,7 +305,8 @@ void WebViewBrowser::ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<Ce
   devtools_window_ = window_info;
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_.get()), TRUE);
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
-  if (inspector_handlers_.empty()) {
+  if (!inspector_) {
+    inspector_ = GObjectPtr<WebKitWebInspector>::Retain(inspector);
     inspector_handlers_.push_back(
         g_signal_connect(inspector, "open-window", G_CALLBACK(&WebViewBrowser::OnInspectorOpenWindow), this));
     inspector_handlers_.push_back(
@@ -344,7 +343,7 @@ void WebViewBrowser::OnDevToolsClosed() {
 
 void WebViewBrowser::CloseDevTools() {
   if (!HasDevTools()) return;
-  if (view_) webkit_web_inspector_close(webkit_web_view_get_inspector(view_.get()));
+  if (inspector_) webkit_web_inspector_close(inspector_.get());
   OnDevToolsClosed();
 }
 

@@ -105,6 +105,7 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<WebViewBrowser> devtools_;
   CefRefPtr<CefClient> devtools_client_;
   CefWindowInfo devtools_window_;
+  GObjectPtr<WebKitWebInspector> inspector_;  // set once the tools were asked for
   std::vector<gulong> inspector_handlers_;
 
   IMPLEMENT_REFCOUNTING(WebViewBrowser);

@@ -241,12 +241,13 @@ gboolean WebViewEvents::OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* 
   CefRefPtr<WebViewBrowser> keep(&browser);
   bool handled = handler->OnJSDialog(keep, Text(webkit_web_view_get_uri(view)), type,
                                      Text(webkit_script_dialog_get_message(dialog)), prompt, callback, suppress);
-  if (suppress) {
-    // Answered at once with WebKit's defaults: confirm false, prompt null.
-    callback = nullptr;
-    return TRUE;
+  if (suppress || !handled) {
+    // Suppressed: answered at once with WebKit's defaults (confirm false,
+    // prompt null). Not handled: WebKit shows its own dialog.
+    callback->Disown();
+    return suppress ? TRUE : FALSE;
   }
-  return handled ? TRUE : FALSE;
+  return TRUE;
 }
 
 void WebViewEvents::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {

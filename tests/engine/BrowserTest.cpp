@@ -1,0 +1,250 @@
+// Browsers over the real WebKitGTK engine, under Xvfb, with pages from a
+// loopback server and the test render module in the web processes.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "EngineFixture.h"
+#include "TestMessages.h"
+
+namespace test {
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class BrowserTest : public EngineTest {
+ protected:
+  static void SetUpTestSuite() {
+    EngineTest::SetUpTestSuite();
+    server_->Add("/page", "<html><head><title>Page</title></head><body>page</body></html>");
+    server_->Add("/gone", "<html><head><title>Gone</title></head></html>", 410);
+    server_->Add("/popups",
+                 "<html><body><a id='blank' target='_blank' href='/popup-link'>x</a></body></html>");
+    server_->Add("/form", "<html><body><input id='text'><button id='button'>b</button></body></html>");
+    server_->Add("/frames", "<html><body><iframe src='/page'></iframe></body></html>");
+  }
+};
+
+TEST_F(BrowserTest, LoadsReportStartEndWithStatusTitleAndAddress) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  const struct {
+    const char* path;
+    int status;
+    const char* title;
+  } kCases[] = {{"/page", 200, "Page"}, {"/gone", 410, "Gone"}, {"/missing", 404, nullptr}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    client_->events.clear();
+    LoadAndWait(browser, server_->Url(c.path));
+    ASSERT_FALSE(client_->load_ends.empty());
+    EXPECT_EQ(client_->load_ends.back(), std::make_pair(std::string("main"), c.status));
+    EXPECT_EQ(client_->events.front(), "start");
+    EXPECT_EQ(client_->addresses.back(), server_->Url(c.path));
+    EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), server_->Url(c.path));
+    if (c.title) {
+      EXPECT_TRUE(WaitForTitle(c.title));
+    }
+  }
+  EXPECT_TRUE(browser->CanGoBack());
+  EXPECT_FALSE(browser->CanGoForward());
+}
+
+TEST_F(BrowserTest, CookiesPersistUnderTheCachePath) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  Eval(browser, "document.cookie = 'player=1; max-age=3600'; document.title = 'cookie set';");
+  EXPECT_TRUE(WaitForTitle("cookie set"));
+  std::string cookies = cache_path_ + "/cookies.sqlite";
+  EXPECT_TRUE(RunUntil([&] { return g_file_test(cookies.c_str(), G_FILE_TEST_EXISTS); }));
+}
+
+TEST_F(BrowserTest, CreateBrowserLoadsItsFirstAddressAfterReportingCreation) {
+  CreateBrowser(server_->Url("/page"));
+  RunUntil([&] { return !client_->load_ends.empty(); });
+  EXPECT_EQ(client_->events.front(), "created");
+  EXPECT_EQ(client_->load_ends.front().second, 200);
+}
+
+TEST_F(BrowserTest, CancelledNavigationLeavesThePageAsItWas) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  client_->cancel_containing = "blocked";
+  client_->events.clear();
+  Eval(browser, "location.href = '/blocked';");
+  RunUntil([&] { return Contains(client_->navigations, server_->Url("/blocked")); });
+  // A round trip to the page afterwards: it is still the old page.
+  CefRefPtr<CefProcessMessage> ping = CefProcessMessage::Create(kPing);
+  ping->GetArgumentList()->SetString(0, "after");
+  browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, ping);
+  RunUntil([&] { return client_->CountMessages(kPong) == 1; });
+  EXPECT_TRUE(client_->events.empty());
+  EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), server_->Url("/page"));
+}
+
+TEST_F(BrowserTest, NewWindowRequestsReachOnBeforePopupAndMakeNoBrowser) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/popups"));
+  Eval(browser, "document.getElementById('blank').click(); window.open('/popup-script');");
+  RunUntil([&] { return client_->popups.size() == 2; });
+  EXPECT_TRUE(Contains(client_->popups, server_->Url("/popup-link")));
+  EXPECT_TRUE(Contains(client_->popups, server_->Url("/popup-script")));
+  EXPECT_EQ(client_->created.size(), 1u);
+  EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), server_->Url("/popups"));
+}
+
+TEST_F(BrowserTest, ScriptDialogsAreSuppressed) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  Eval(browser, "alert('a'); document.title = 'after:' + confirm('c') + ':' + prompt('p', 'x');");
+  EXPECT_TRUE(WaitForTitle("after:false:null"));
+  EXPECT_EQ(client_->dialogs, (std::vector<std::string>{"a", "c", "p"}));
+}
+
+TEST_F(BrowserTest, ProcessMessagesCarryTheirArgumentsBothWays) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  CefRefPtr<CefProcessMessage> ping = CefProcessMessage::Create(kPing);
+  ping->GetArgumentList()->SetString(0, u"数据 ☃ \"quoted\"");
+  ping->GetArgumentList()->SetInt(1, -2147483647 - 1);
+  ping->GetArgumentList()->SetBool(2, true);
+  browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, ping);
+  RunUntil([&] { return client_->CountMessages(kPong) == 1; });
+  CefRefPtr<CefListValue> args = client_->messages.back()->GetArgumentList();
+  EXPECT_EQ(args->GetString(0).ToString16(), u"数据 ☃ \"quoted\"");
+  EXPECT_EQ(args->GetInt(1), -2147483647 - 1);
+  EXPECT_TRUE(args->GetBool(2));
+  EXPECT_TRUE(client_->message_frames.back()->IsMain());
+  EXPECT_EQ(client_->message_frames.back()->GetIdentifier(), browser->GetMainFrame()->GetIdentifier());
+}
+
+// page → native function (render) → browser → render → page callback.
+TEST_F(BrowserTest, ExtensionNativeFunctionsReachTheHandlerAndAnswerThePage) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  client_->on_message = [](CefRefPtr<CefFrame> frame, CefRefPtr<CefProcessMessage> message) {
+    if (message->GetName() != CefString(kCall)) return;
+    CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(kReply);
+    reply->GetArgumentList()->SetInt(0, message->GetArgumentList()->GetInt(2));
+    reply->GetArgumentList()->SetBool(1, false);
+    reply->GetArgumentList()->SetString(
+        2, "{\"name\":\"" + message->GetArgumentList()->GetString(0).ToString() + "\",\"params\":" +
+               message->GetArgumentList()->GetString(1).ToString() + "}");
+    frame->GetBrowser()->GetMainFrame()->SendProcessMessage(PID_RENDERER, reply);
+  };
+  LoadAndWait(browser, server_->Url("/page"));
+  Eval(browser,
+       "DedEreZudAzozudid.call('Echo', {a: [1, '二']}, (error, result) => {"
+       "  document.title = 'cb:' + error + ':' + JSON.stringify(result); });");
+  EXPECT_TRUE(WaitForTitle("cb:false:{\"name\":\"Echo\",\"params\":{\"a\":[1,\"二\"]}}"));
+  Eval(browser,
+       "try { DedEreZudAzozudid.call('Echo', {}); } catch (e) {"
+       "  document.title = 'thrown:' + (e instanceof Error) + ':' + e.message; }");
+  EXPECT_TRUE(WaitForTitle("thrown:true:Invalid arguments."));
+  // The natives stay out of the page's global object.
+  Eval(browser, "document.title = 'globals:' + typeof call + ':' + typeof register;");
+  EXPECT_TRUE(WaitForTitle("globals:undefined:undefined"));
+}
+
+TEST_F(BrowserTest, ReloadReleasesTheOldScriptContext) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  browser->Reload();
+  RunUntil([&] { return client_->CountMessages(kContextReleased) >= 1; });
+  CefRefPtr<CefListValue> args = client_->messages.back()->GetArgumentList();
+  EXPECT_EQ(args->GetString(0).ToString(), server_->Url("/page"));
+  EXPECT_TRUE(args->GetBool(1)) << "the frame answers with the released context during the hook";
+}
+
+TEST_F(BrowserTest, FocusedNodeChangesTellEditability) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/form"));
+  browser->GetHost()->SetFocus(true);
+  const struct {
+    const char* script;
+    const char* expected;
+  } kSteps[] = {
+      {"document.getElementById('text').focus();", "editable"},
+      {"document.getElementById('button').focus();", "other"},
+      {"document.getElementById('button').blur();", "none"},
+      {"document.body.contentEditable = 'true'; document.body.focus();", "editable"},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.script);
+    size_t before = client_->CountMessages(kFocus);
+    Eval(browser, step.script);
+    ASSERT_TRUE(RunUntil([&] { return client_->CountMessages(kFocus) > before; }));
+    EXPECT_EQ(client_->messages.back()->GetArgumentList()->GetString(0).ToString(), step.expected);
+  }
+}
+
+TEST_F(BrowserTest, SubFramesReportTheirLoadsWithTheirOwnFrames) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/frames"));
+  RunUntil([&] { return Contains(client_->events, "sub-end"); });
+  auto sub = std::find_if(client_->load_ends.begin(), client_->load_ends.end(),
+                          [](const auto& end) { return end.first == "sub"; });
+  ASSERT_NE(sub, client_->load_ends.end());
+  std::vector<int64_t> ids = browser->GetFrameIdentifiers();
+  EXPECT_EQ(ids.size(), 2u);
+  EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(BrowserTest, HostOperationsPlaceHideAndMuteTheView) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  auto* view = static_cast<GtkWidget*>(host->GetWindowHandle());
+  ASSERT_TRUE(GTK_IS_WIDGET(view));
+  EXPECT_EQ(gtk_widget_get_parent(view), fixed_);
+
+  host->SetBounds(10, 20, 300, 200);
+  RunUntil([&] {
+    GtkAllocation a;
+    gtk_widget_get_allocation(view, &a);
+    return a.x == 10 && a.y == 20 && a.width == 300 && a.height == 200;
+  });
+  host->SetBounds(10, 20, 0, 0);
+  RunUntil([&] {
+    GtkAllocation a;
+    gtk_widget_get_allocation(view, &a);
+    return a.width <= 1 && a.height <= 1;
+  });
+  EXPECT_FALSE(gtk_widget_get_mapped(view));
+  host->SetBounds(0, 0, 200, 100);
+  RunUntil([&] { return gtk_widget_get_mapped(view) && gtk_widget_get_allocated_width(view) == 200; });
+
+  EXPECT_FALSE(host->IsAudioMuted());
+  host->SetAudioMuted(true);
+  EXPECT_TRUE(host->IsAudioMuted());
+  host->SetAudioMuted(false);
+  EXPECT_FALSE(host->IsAudioMuted());
+}
+
+TEST_F(BrowserTest, BrowsersAreCountedFromCreationToClose) {
+  CefRefPtr<CefBrowser> first = CreateBrowser();
+  CefRefPtr<CefBrowser> second = CreateBrowser();
+  EXPECT_EQ(client_->alive, 2);
+  EXPECT_FALSE(first->IsSame(second));
+  EXPECT_TRUE(first->IsSame(client_->created.front()));
+  second->GetHost()->CloseBrowser(true);
+  RunUntil([&] { return client_->alive == 1; });
+  EXPECT_EQ(second->GetHost()->GetWindowHandle(), nullptr);
+  second->GetMainFrame()->LoadURL(server_->Url("/page"));  // closed: does nothing
+  first->GetHost()->CloseBrowser(true);
+  RunUntil([&] { return client_->alive == 0; });
+  EXPECT_EQ(client_->events, (std::vector<std::string>{"created", "created", "closed", "closed"}));
+}
+
+TEST_F(BrowserTest, DestroyingTheHostWhileLoadingClosesTheBrowser) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  browser->GetMainFrame()->LoadURL(server_->Url("/slow"));
+  RunUntil([&] { return browser->IsLoading(); });
+  gtk_widget_destroy(std::exchange(window_, nullptr));
+  RunUntil([&] { return client_->alive == 0; });
+  EXPECT_EQ(client_->events.back(), "closed");
+  EXPECT_FALSE(browser->IsLoading());
+  browser->Reload();  // gone: does nothing
+}
+
+}  // namespace
+}  // namespace test
