@@ -391,6 +391,15 @@ void NativeWindow::SetVisible(bool visible, bool activate) {
     gtk_widget_show(window);
     if (owner_) owner_->RaiseOwnedWindows();
     RaiseOwnedWindows();
+    if (!shown_once_) {
+      // A window's first show reports its size and place, as windows that
+      // follow it (the start window's login window) expect.
+      shown_once_ = true;
+      SendMessage(WM_SIZE, SizeKind(), MakeLParam(rect_.Width(), rect_.Height()));
+      if (destroyed_) return;
+      SendMessage(WM_MOVE, 0, MakeLParam(rect_.left, rect_.top));
+      if (destroyed_) return;
+    }
   }
   if (activate) Activate();
 }

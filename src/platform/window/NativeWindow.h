@@ -229,6 +229,7 @@ class NativeWindow {
   State state_ = State::kNormal;
   State state_before_minimize_ = State::kNormal;
   bool visible_ = false;
+  bool shown_once_ = false;
   bool active_ = false;
   bool enabled_ = true;
   bool destroying_ = false;
