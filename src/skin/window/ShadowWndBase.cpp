@@ -44,6 +44,9 @@ bool ShadowWindow::Create() {
 void ShadowWindow::FollowMain() {
   HWND main = main_->GetHWND();
   if (!IsWindowVisible(main) || IsIconic(main) || !GetHWND()) return;
+  // Without a compositor the shadow's translucent pixels would show as a
+  // solid dark frame over whatever lies below: show none.
+  if (!IsCompositingScreen()) return;
   platform::Rect r;
   platform::GetWindowRect(main, &r);
   const Rect m = GetShadowCorner();
