@@ -83,6 +83,15 @@ bool HasWindowManager() {
   return running;
 }
 
+Rect GetServerWindowRect(WindowHandle window) {
+  if (!IsWindow(window)) return Rect{};
+  GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->TopLevelWidget()));
+  if (!gdk || !gdk_window_is_visible(gdk)) return Rect{};
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  return Rect{x, y, x + gdk_window_get_width(gdk), y + gdk_window_get_height(gdk)};
+}
+
 bool IsCompositingScreen() {
   GdkScreen* screen = gdk_screen_get_default();
   return screen && gdk_screen_is_composited(screen);

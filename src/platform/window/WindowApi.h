@@ -29,6 +29,9 @@ bool MoveWindow(WindowHandle window, int x, int y, int cx, int cy);
 bool DestroyWindow(WindowHandle window);
 bool GetWindowRect(WindowHandle window, Rect* rect);
 bool GetClientRect(WindowHandle window, Rect* rect);
+// Where the X server has the window right now (our rectangle changes at
+// once; the server follows on the next frame). Empty when not shown.
+Rect GetServerWindowRect(WindowHandle window);
 bool IsWindowVisible(WindowHandle window);
 bool IsIconic(WindowHandle window);
 bool IsZoomed(WindowHandle window);

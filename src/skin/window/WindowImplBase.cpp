@@ -88,6 +88,7 @@ LRESULT WindowImplBase::OnCreate() {
   SetRoot(std::move(root));
   if (IsShadowAttached()) WrapInShadowBox();
   GetRoot()->SetHost(this);
+  ArrangeRoot();
   InitWindow();
   if (!IsWindow(hwnd) || !GetRoot()) return 0;
   Control* content = GetRoot();
@@ -101,6 +102,8 @@ void WindowImplBase::WrapInShadowBox() {
   std::unique_ptr<Control> content = ReleaseRoot();
   const Rect m = GetShadowCorner();
   auto box = std::make_unique<Box>();
+  // Bound first, so that the content keeps its host while it moves in.
+  box->SetHost(this);
   box->GetLayout()->SetPadding(m);
   box->SetBkImage(GetShadowImage());
   const int width = content->GetFixedWidth();
@@ -127,6 +130,7 @@ void WindowImplBase::AutoSize(bool keep_position) {
     SetWindowPos(GetHWND(), nullptr, now.left, now.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   else
     SetWindowPos(GetHWND(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  ArrangeRoot();
 }
 
 void WindowImplBase::NeedArrange() {
@@ -176,6 +180,7 @@ bool WindowImplBase::OnSystemButtonClick(const std::u16string& name) {
 // --- Frame ---------------------------------------------------------------------
 
 LRESULT WindowImplBase::HitTest(Point screen_point) {
+  if (arrange_needed()) ArrangeRoot();
   const Rect window = GetWindowRect();
   const Point p{screen_point.x - window.left, screen_point.y - window.top};
   Rect client = GetClientRect();
