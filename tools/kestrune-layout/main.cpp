@@ -3,6 +3,7 @@
 //   kestrune-layout check  [--theme DIR] FILE
 //   kestrune-layout tree   [--theme DIR] [--size W,H] FILE
 //   kestrune-layout render [--theme DIR] --size W,H FILE -o OUT.png
+//     (painted inside the window's shadow box when the shadow is attached)
 //   kestrune-layout value  KIND TEXT
 //   kestrune-layout string [--lang FILE] ID...
 

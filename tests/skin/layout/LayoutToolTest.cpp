@@ -252,4 +252,41 @@ TEST(LayoutToolTest, RenderPaintsTheArrangedLayout) {
   EXPECT_EQ(RunTool({"render", "--theme", dir.path(), "--size", "10,10", "empty.xml", "-o", png}).exit_code, 1);
 }
 
+// Writes a PNG of one colour.
+void WriteSolidPng(const std::string& path, int size, double r, double g, double b) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+}
+
+TEST(LayoutToolTest, RenderPaintsTheShadowAroundTheContent) {
+  TempDir dir;
+  WriteSolidPng(dir.path() + "/shadow.png", 8, 0, 0, 1);
+  const std::string png = dir.path() + "/out.png";
+  struct Case {
+    const char* window;
+    uint32_t corner;
+  };
+  const Case cases[] = {
+      {R"(shadowcorner="10,10,10,10" shadowimage="shadow.png")", 0xFF0000FFu},
+      // Without the shadow the content fills the whole picture.
+      {R"(shadowattached="false" shadowimage="shadow.png")", 0xFF00FF00u},
+  };
+  for (const Case& c : cases) {
+    dir.Write("doc.xml", std::string("<Window ") + c.window +
+                             R"(><Control width="20" height="20" bkcolor="#FF00FF00"/></Window>)");
+    ASSERT_EQ(RunTool({"render", "--theme", dir.path(), "--size", "40,40", "doc.xml", "-o", png}).exit_code, 0);
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(PixelAt(surface, 2, 2), c.corner) << c.window;
+    // The content sits inside the margins when the shadow is attached.
+    EXPECT_EQ(PixelAt(surface, 15, 15), 0xFF00FF00u) << c.window;
+    cairo_surface_destroy(surface);
+  }
+}
+
 }  // namespace
