@@ -220,6 +220,28 @@ TEST_F(BrowserTest, HostOperationsPlaceHideAndMuteTheView) {
   EXPECT_FALSE(host->IsAudioMuted());
 }
 
+TEST_F(BrowserTest, DeveloperToolsOpenAsABrowserOfTheirOwnClient) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  CefRefPtr<RecordingClient> tools = new RecordingClient();
+  CefWindowInfo info;
+  info.width = 900;
+  info.height = 700;
+  browser->GetHost()->ShowDevTools(info, tools, CefBrowserSettings(), CefPoint());
+  RunUntil([&] { return tools->alive == 1; });
+  EXPECT_TRUE(browser->GetHost()->HasDevTools());
+  auto* view = static_cast<GtkWidget*>(tools->created.front()->GetHost()->GetWindowHandle());
+  GtkWidget* window = gtk_widget_get_toplevel(view);
+  int width = 0, height = 0;
+  gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
+  EXPECT_EQ(width, 900);
+  EXPECT_EQ(height, 700);
+  browser->GetHost()->CloseDevTools();
+  RunUntil([&] { return tools->alive == 0; });
+  EXPECT_FALSE(browser->GetHost()->HasDevTools());
+  EXPECT_EQ(client_->created.size(), 1u) << "the tools are not a browser of the page's client";
+}
+
 TEST_F(BrowserTest, BrowsersAreCountedFromCreationToClose) {
   CefRefPtr<CefBrowser> first = CreateBrowser();
   CefRefPtr<CefBrowser> second = CreateBrowser();
