@@ -25,4 +25,16 @@ const std::string_view kExtensionText =
     "\t\t})();\n"
     "\t";
 
+FrameIdArgs EncodeFrameId(int64_t frame_id) {
+  if (frame_id < 0)
+    return {};
+  return {static_cast<int32_t>(frame_id & 0x7FFFFFFF), static_cast<int32_t>(frame_id >> 31)};
+}
+
+int64_t DecodeFrameId(int32_t low, int32_t high) {
+  if (low < 0 || high < 0)
+    return -1;
+  return (static_cast<int64_t>(high) << 31) | low;
+}
+
 }  // namespace dor_eved::bridge

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // The contract between the page scripts, the render half and the browser
@@ -21,7 +22,8 @@ inline constexpr std::string_view kCallCppFunction = "CallCppFunction";
 // Browser process -> render process: (page call id, error flag, JSON result).
 inline constexpr std::string_view kExecuteJsCallback = "ExecuteJsCallback";
 // Browser process -> render process:
-// (name, JSON parameters, native callback id, frame id or negative for main).
+// (name, JSON parameters, native callback id, frame id or negative for main,
+//  high part of the frame id). See FrameIdArgs.
 inline constexpr std::string_view kCallJsFunction = "CallJsFunction";
 // Render process -> browser process: (JSON result, native callback id).
 inline constexpr std::string_view kExecuteCppCallback = "ExecuteCppCallback";
@@ -35,6 +37,20 @@ inline constexpr std::string_view kEmptyParameters = "{}";
 inline constexpr std::string_view kInvalidArguments = "Invalid arguments.";
 inline constexpr std::string_view kFailedToCallFormat = "Failed to call function %s.";
 inline constexpr std::string_view kFailedToRegister = "Failed to register function.";
+
+// The target frame of "CallJsFunction" as two 32-bit arguments. The engine's
+// frame identifiers are 64-bit (the render process's number sits in the high
+// half), so position 3 alone cannot carry them: it holds the low 31 bits, or
+// -1 for the main frame, and position 4 the bits above. An identifier below
+// 2^31 thus travels unchanged in position 3 with 0 in position 4.
+struct FrameIdArgs {
+  int32_t low = -1;
+  int32_t high = 0;
+};
+// Negative |frame_id|: the main frame.
+FrameIdArgs EncodeFrameId(int64_t frame_id);
+// -1 for the main frame, else the identifier EncodeFrameId was given.
+int64_t DecodeFrameId(int32_t low, int32_t high);
 
 // Result of the error reply for a name without a native function.
 inline constexpr std::string_view kFunctionDoesNotExist = R"({"message":"Function does not exist."})";

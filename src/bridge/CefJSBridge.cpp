@@ -77,7 +77,9 @@ bool CefJSBridge::CallPageFunction(const CefString& name, const std::string& jso
   args->SetString(0, name);
   args->SetString(1, ToCefString(json_params));
   args->SetInt(2, native_callback_id);
-  args->SetInt(3, frame ? static_cast<int32_t>(frame->GetIdentifier()) : -1);
+  const bridge::FrameIdArgs target = bridge::EncodeFrameId(frame ? frame->GetIdentifier() : -1);
+  args->SetInt(3, target.low);
+  args->SetInt(4, target.high);
   SendToRenderer(browser, message);
   return true;
 }

@@ -81,8 +81,10 @@ std::function<void()> BrowserHandler::QueueUntilCreated(std::function<void()> cl
   auto shared = std::make_shared<std::function<void()>>(std::move(closure));
   const void* key = shared.get();
   AfterCreatedQueue* queue = after_created_queue_.get();
-  queue->closures.emplace(key, std::move(shared));
-  return queue->ToWeakCallback([queue, key] { queue->closures.erase(key); });
+  queue->closures.push_back(std::move(shared));
+  return queue->ToWeakCallback([queue, key] {
+    std::erase_if(queue->closures, [key](const auto& closure) { return closure.get() == key; });
+  });
 }
 
 void BrowserHandler::CloseAllBrowser() {
@@ -176,9 +178,9 @@ void BrowserHandler::AfterCreatedTask(CefRefPtr<CefBrowser> browser) {
     delegate->RefreshPosition();
   // Swap the queue out first: a closure may queue another one for the next
   // creation, or cancel one of its neighbours.
-  std::map<const void*, std::shared_ptr<std::function<void()>>> ready;
+  std::vector<std::shared_ptr<std::function<void()>>> ready;
   ready.swap(after_created_queue_->closures);
-  for (auto& [key, closure] : ready) {
+  for (const auto& closure : ready) {
     if (*closure)
       (*closure)();
   }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -218,10 +217,12 @@ class BrowserHandler : public virtual base::SupportWeakCallback,
                     int selected_accept_filter, CefRefPtr<CefFileDialogCallback> callback) override;
 
  private:
-  // The after-created queue: closures keyed by their own address, with a weak
-  // flag of its own so that cancel closures outlive it harmlessly.
+  // The after-created queue: closures identified by their own address, kept
+  // in the order they were queued (two loads queued before creation must
+  // start in that order), with a weak flag of its own so that cancel closures
+  // outlive it harmlessly.
   struct AfterCreatedQueue : public base::SupportWeakCallback {
-    std::map<const void*, std::shared_ptr<std::function<void()>>> closures;
+    std::vector<std::shared_ptr<std::function<void()>>> closures;
   };
 
   // Posts |call| (a call on the delegate) to the application UI thread,

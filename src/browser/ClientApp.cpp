@@ -100,7 +100,7 @@ bool ClientApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPt
   if (name == bridge::kExecuteJsCallback) {
     render_bridge_->ExecutePageCallback(args->GetInt(0), args->GetBool(1), args->GetString(2));
   } else if (name == bridge::kCallJsFunction && browser) {
-    const int64_t frame_id = args->GetInt(3);
+    const int64_t frame_id = bridge::DecodeFrameId(args->GetInt(3), args->GetInt(4));
     CefRefPtr<CefFrame> target = frame_id < 0 ? browser->GetMainFrame() : browser->GetFrame(frame_id);
     render_bridge_->ExecutePageFunction(args->GetString(0), args->GetString(1), target, args->GetInt(2));
   }

@@ -60,4 +60,31 @@ TEST(BridgeProtocolTest, NamesAndTexts) {
   EXPECT_EQ(kFailedToCallFormat, "Failed to call function %s.");
 }
 
+TEST(BridgeProtocolTest, FrameIdsSurviveTheTwoArguments) {
+  struct Case {
+    int64_t id;
+    FrameIdArgs args;
+  } const kCases[] = {
+      {-1, {-1, 0}},
+      {-7, {-1, 0}},
+      {0, {0, 0}},
+      {5, {5, 0}},
+      {0x7FFFFFFF, {0x7FFFFFFF, 0}},
+      {0x80000000LL, {0, 1}},
+      // What WebKit hands out: the process number in the high half.
+      {(1LL << 32) | 1, {1, 2}},
+      {(4LL << 32) | 1, {1, 8}},
+      {(1LL << 62) - 1, {0x7FFFFFFF, 0x7FFFFFFF}},
+  };
+  for (const Case& c : kCases) {
+    const FrameIdArgs args = EncodeFrameId(c.id);
+    EXPECT_EQ(args.low, c.args.low) << c.id;
+    EXPECT_EQ(args.high, c.args.high) << c.id;
+    EXPECT_EQ(DecodeFrameId(args.low, args.high), c.id < 0 ? -1 : c.id) << c.id;
+  }
+  // A sender that fills only position 3 (the list answers 0 for position 4).
+  EXPECT_EQ(DecodeFrameId(12, 0), 12);
+  EXPECT_EQ(DecodeFrameId(-1, 0), -1);
+}
+
 }  // namespace

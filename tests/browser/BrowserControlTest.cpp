@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/BrowserFixture.h"
@@ -102,21 +103,26 @@ TEST_F(BrowserControlTest, HidingShrinksTheViewToNothing) {
   WaitForBrowser();
   auto* view = static_cast<GtkWidget*>(control_->GetBrowserWindow());
   ASSERT_NE(view, nullptr);
+  auto requested = [view] {
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(view, &width, &height);
+    return std::pair{width, height};
+  };
   control_->SetPos(ui::Rect{10, 20, 410, 320});
-  int width = 0, height = 0;
-  gtk_widget_get_size_request(view, &width, &height);
-  EXPECT_EQ(width, 400);
-  EXPECT_EQ(height, 300);
+  EXPECT_EQ(requested(), std::pair(400, 300));
+  EXPECT_TRUE(gtk_widget_get_mapped(view));
 
+  // GTK turns a 0 x 0 request into 1 x 1; the empty view is unmapped instead,
+  // so it neither draws nor takes input.
   control_->SetVisible(false);
-  gtk_widget_get_size_request(view, &width, &height);
-  EXPECT_EQ(width, 0);
-  EXPECT_EQ(height, 0);
+  EXPECT_LE(requested().first, 1);
+  EXPECT_LE(requested().second, 1);
+  EXPECT_FALSE(gtk_widget_get_mapped(view));
 
   control_->SetVisible(true);
   control_->SetPos(ui::Rect{10, 20, 410, 320});
-  gtk_widget_get_size_request(view, &width, &height);
-  EXPECT_EQ(width, 400);
+  EXPECT_EQ(requested(), std::pair(400, 300));
+  EXPECT_TRUE(gtk_widget_get_mapped(view));
 }
 
 TEST_F(BrowserControlTest, BrowserCountRisesAndFallsWithBrowsers) {

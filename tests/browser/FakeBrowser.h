@@ -32,7 +32,7 @@ class FakeFrame : public CefFrame {
 // A browser and its host in one object, recording host calls.
 class FakeBrowser : public CefBrowser, public CefBrowserHost {
  public:
-  explicit FakeBrowser(int id) : id_(id), frame(new FakeFrame()) {}
+  explicit FakeBrowser(int id) : frame(new FakeFrame()), id_(id) {}
 
   // CefBrowser
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }
