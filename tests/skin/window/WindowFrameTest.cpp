@@ -82,8 +82,16 @@ ui::Point CenterOf(FrameWindow* window, const std::u16string& name) {
   return ui::Point{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
 }
 
+// A click as the native window reports it (press and release messages at
+// the point), for the control dispatch.
+FrameWindow* g_click_window = nullptr;
 bool ClickAt(ui::Point p) {
-  return Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+  const ui::Rect w = g_click_window->GetWindowRect();
+  const LPARAM at = MakeLParam(p.x - w.left, p.y - w.top);
+  g_click_window->SendMessage(WM_MOUSEMOVE, 0, at);
+  g_click_window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  g_click_window->SendMessage(WM_LBUTTONUP, 0, at);
+  return true;
 }
 
 struct HitCase {
@@ -175,6 +183,7 @@ TEST(WindowFrameTest, ClicksReachSubscribersAndOnlyButtonClicksSwapMaxAndRestore
   Opened o;
   Open(o, u"frame.xml", 100, 100, true);
   FrameWindow* w = o.window;
+  g_click_window = w;
   std::u16string clicked;
   w->GetRoot()->AttachBubbledEvent(ui::EventType::kClick, [&](const ui::EventArgs& args) {
     clicked = args.sender->GetName();
@@ -207,19 +216,23 @@ TEST(WindowFrameTest, TooltipsShowAfterTheHoverDelayWithLineBreaksAndWrap) {
   Opened o;
   Open(o, u"frame.xml", 100, 100, true);
   FrameWindow* w = o.window;
-  const ui::Point ok = CenterOf(w, u"ok");
-  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(ok.x), std::to_string(ok.y)}));
+  auto rest_on = [&](const std::u16string& name) {
+    const ui::Point p = CenterOf(w, name);
+    const ui::Rect r = w->GetWindowRect();
+    w->SendMessage(WM_MOUSEMOVE, 0, MakeLParam(p.x - r.left, p.y - r.top));
+    w->SendMessage(WM_MOUSEHOVER, 0, MakeLParam(p.x - r.left, p.y - r.top));
+  };
+  rest_on(u"ok");
   ASSERT_TRUE(SpinUntil([&] { return w->GetToolTip() && w->GetToolTip()->IsVisible(); }));
   EXPECT_EQ(w->GetToolTip()->text(), u"first line\nsecond line");
 
-  const ui::Point longer = CenterOf(w, u"long");
-  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(longer.x), std::to_string(longer.y)}));
+  rest_on(u"long");
   ASSERT_TRUE(SpinUntil([&] { return w->GetToolTip()->IsVisible() && w->GetToolTip()->text().size() > 30; }));
   EXPECT_LE(w->GetToolTip()->GetTextSize().x, ui::Window::kToolTipWidth);
   EXPECT_GT(w->GetToolTip()->GetTextSize().y, 20) << "wrapped onto several lines";
 
   // Leaving the window hides it.
-  ASSERT_TRUE(Xdotool({"mousemove", "1000", "700"}));
+  w->SendMessage(WM_MOUSELEAVE, 0, 0);
   ASSERT_TRUE(SpinUntil([&] { return !w->GetToolTip()->IsVisible(); }));
 }
 
