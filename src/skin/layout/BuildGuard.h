@@ -12,7 +12,7 @@ namespace ui {
 class BuildGuard {
  public:
   static constexpr int kMaxDepth = 16;
-  static constexpr int kMaxDocuments = 4096;
+  static constexpr int kMaxDocuments = 1024;
 
   BuildGuard() = default;
   ~BuildGuard();

@@ -30,6 +30,7 @@ class TestWindow : public ui::Window {
     control->SetName(u"made_by_factory");
     return control;
   }
+  int GetWorkAreaHeight() const override { return 1000; }
   std::u16string GetSkinFolder() const override { return skin_folder; }
   std::u16string GetSkinFile() const override { return skin_file; }
 
@@ -166,6 +167,11 @@ const WindowCase kWindowCases[] = {
     {R"(size="400,300" shadowattached="no")", {428, 328}, {}, {}},
     {R"(shadowcorner="1,2,3,4" mininfo="0,200" maxinfo="800,0")", {}, {0, 206}, {804, 0}},
     {R"(mininfo="400,300")", {}, {428, 328}, {}},
+    // A fraction of the work area's 1000 pixels, the width kept, the limits
+    // compared without their margins.
+    {R"(size="400,300" heightpercent="0.6")", {428, 628}, {}, {}},
+    {R"(size="400,300" maxinfo="0,500" heightpercent="0.6")", {428, 528}, {}, {0, 528}},
+    {R"(shadowattached="false" size="400,300" mininfo="0,700" heightpercent="0.6")", {400, 700}, {0, 700}, {}},
 };
 
 TEST(WindowBuilderTest, WindowRootAddsTheShadowMarginsInDocumentOrder) {
