@@ -17,8 +17,7 @@ class RecordingControl : public dor_eved::CefNativeControl {
  public:
   bool OnNativeFunctionCall(const CefString& name, const CefString& params, int32_t page_call_id,
                             CefRefPtr<CefBrowser> browser) override {
-    if (name.ToString() != "Report")
-      page_call_ids.push_back(page_call_id);
+    page_call_ids.push_back(page_call_id);
     return CefNativeControl::OnNativeFunctionCall(name, params, page_call_id, browser);
   }
   std::vector<int32_t> page_call_ids;
@@ -126,12 +125,13 @@ TEST_F(BridgeEngineTest, PageCallIdentifiersCountAcrossFrames) {
   </script><body></body>)");
   Load("/ids");
   ASSERT_TRUE(WaitForReport("childDone"));
-  // Report calls take identifiers too; the process-wide counter leaves no
-  // gaps and never repeats, whichever frame calls.
-  const std::vector<int32_t>& ids = recording_->page_call_ids;
-  ASSERT_EQ(ids.size(), 4u);
-  for (size_t i = 1; i < ids.size(); ++i)
-    EXPECT_GT(ids[i], ids[i - 1]);
+  // The browser's first page opens a render process of its own: its calls,
+  // main frame and child frame alike, are numbered 0, 1, 2, ... (the report
+  // call last).
+  std::vector<int32_t> expected(5);
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = static_cast<int32_t>(i);
+  EXPECT_EQ(recording_->page_call_ids, expected);
   EXPECT_EQ(echo_params_, (std::vector<std::string>{R"("m1")", R"("m2")", R"("c1")", R"("c2")"}));
 }
 

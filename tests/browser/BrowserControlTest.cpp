@@ -8,6 +8,7 @@
 #include "browser/BrowserFixture.h"
 #include "browser/ClientApp.h"
 #include "engine/CefCommandLine.h"
+#include "engine/CefProcessMessage.h"
 
 namespace {
 
@@ -83,20 +84,36 @@ TEST_F(BrowserControlTest, ScriptDialogsShowNothing) {
   EXPECT_EQ(FindReport("dialogs")->json, R"({"tag":"dialogs","value":[false,null]})");
 }
 
-TEST_F(BrowserControlTest, FocusedEditableStateFollowsThePage) {
+TEST_F(BrowserControlTest, FocusedEditableStateFollowsThePageAndIsSentOnlyOnChange) {
   WaitForBrowser();
   server_.AddPage("/focus", std::string(kReportScript) +
                                 "<input id=a><input id=b><button id=c>c</button><script>"
                                 "a.focus(); report('a', 0);"
-                                "window.step2 = () => { b.focus(); c.focus(); report('c', 0); };</script>");
+                                "window.step = (id, tag) => { document.getElementById(id).focus(); report(tag, 0); };"
+                                "</script>");
   Load("/focus");
   ASSERT_TRUE(WaitForReport("a"));
   // Messages keep their order: the focus change arrived before the report.
-  EXPECT_TRUE(control_->browser_handler()->focused_node_editable());
-  ASSERT_TRUE(control_->RegisterNativeFunction(u"Unused", [](const std::string&, dor_eved::ReportResult) {}, false));
-  control_->GetBrowser()->GetMainFrame()->LoadURL(CefString("javascript:step2()"));
-  ASSERT_TRUE(WaitForReport("c"));
-  EXPECT_FALSE(control_->browser_handler()->focused_node_editable());
+  dor_eved::BrowserHandler* handler = control_->browser_handler();
+  EXPECT_TRUE(handler->focused_node_editable());
+
+  // The browser side is told "not editable" behind the render side's back;
+  // moving to another editable field changes nothing there, so nothing is
+  // sent and the browser side keeps what it was told.
+  CefRefPtr<CefProcessMessage> fake = CefProcessMessage::Create("FocusedNodeChanged");
+  fake->GetArgumentList()->SetBool(0, false);
+  handler->OnProcessMessageReceived(control_->GetBrowser(), nullptr, PID_RENDERER, fake);
+  auto step = [&](const char* id, const char* tag) {
+    control_->GetBrowser()->GetMainFrame()->LoadURL(CefString(std::string("javascript:step('") + id + "','" + tag + "')"));
+    return WaitForReport(tag);
+  };
+  ASSERT_TRUE(step("b", "b"));
+  EXPECT_FALSE(handler->focused_node_editable());
+
+  ASSERT_TRUE(step("c", "c"));
+  EXPECT_FALSE(handler->focused_node_editable());
+  ASSERT_TRUE(step("a", "a2"));
+  EXPECT_TRUE(handler->focused_node_editable());
 }
 
 TEST_F(BrowserControlTest, HidingShrinksTheViewToNothing) {
