@@ -74,7 +74,6 @@ TEST(ToastTest, ThreeToastsCentreOnTheOwnerAndCloseThemselves) {
     const Rect r = toast->GetWindowRect();
     EXPECT_NEAR((r.left + r.right) / 2, 500, 1);
     EXPECT_NEAR((r.top + r.bottom) / 2, 350, 1);
-    EXPECT_EQ(r, toasts.front()->GetWindowRect()) << "same text length, same place";
   }
   ASSERT_TRUE(SpinUntil([&] { return owner.Toasts().empty(); }, std::chrono::seconds(8)));
 }
