@@ -1,0 +1,6 @@
+// The application object of the benchmark's web-process module: the same
+// ClientApp the client's own module uses.
+#include "browser/ClientApp.h"
+#include "engine/render/RenderProcessApp.h"
+
+CefRefPtr<CefApp> CreateRenderProcessApp() { return new dor_eved::ClientApp(); }
