@@ -44,15 +44,21 @@ bool CefJSBridge::ExecuteNativeFunction(const CefString& name, const CefString& 
     SendToRenderer(browser, MakeJsCallbackReply(page_call_id, true, ToCefString(bridge::kFunctionDoesNotExist)));
     return false;
   }
-  // The task owns copies of everything it needs: it runs even when the
-  // control and its bridge are gone by then.
-  base::ThreadManager::PostTask(
-      base::kThreadUI, [function = std::move(*function), params, page_call_id, browser] {
-        ReportResult report = [page_call_id, browser](bool error, const std::string& result) {
-          SendToRenderer(browser, MakeJsCallbackReply(page_call_id, error, ToCefString(result)));
-        };
-        function(params.ToString(), std::move(report));
-      });
+  // The run owns copies of everything it needs: the function may close the
+  // control and its bridge, and a posted run happens even when they are gone.
+  auto run = [function = std::move(*function), params, page_call_id, browser] {
+    ReportResult report = [page_call_id, browser](bool error, const std::string& result) {
+      SendToRenderer(browser, MakeJsCallbackReply(page_call_id, error, ToCefString(result)));
+    };
+    function(params.ToString(), std::move(report));
+  };
+  // Calls usually arrive on the UI thread already; posting there would only
+  // add a main-loop turn to every round trip.
+  if (base::ThreadManager::CurrentThreadId() == base::kThreadUI) {
+    run();
+    return true;
+  }
+  base::ThreadManager::PostTask(base::kThreadUI, std::move(run));
   return true;
 }
 
