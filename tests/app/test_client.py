@@ -78,6 +78,12 @@ class ClientEndToEnd(unittest.TestCase):
         cls.demo = subprocess.Popen([sys.executable, os.path.join(SOURCE_DIR, "demo", "server.py"), "--quiet",
                                      "--log", cls.request_log], stdout=subprocess.PIPE, text=True)
         cls.demo.stdout.readline()  # Serving.
+        cls.window_manager = None
+        if os.environ.get("KESTRUNE_E2E_WINDOW_MANAGER") == "openbox":
+            cls.window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL)
+            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
         cls.client = subprocess.Popen([os.path.join(cls.program, "kestrune")], env=cls.env, cwd=cls.root,
                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
@@ -106,7 +112,9 @@ class ClientEndToEnd(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        for process in (cls.client, cls.demo):
+        for process in (cls.client, cls.demo, cls.window_manager):
+            if process is None:
+                continue
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
                 try:
