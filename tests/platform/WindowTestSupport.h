@@ -44,7 +44,12 @@ inline ChildProcess StartHelper(const std::vector<std::string>& argv, const std:
 
 // openbox on the private display for the tests of one suite.
 inline ChildProcess StartWindowManager() {
-  return StartHelper({"openbox", "--sm-disable"}, [] { return platform::HasWindowManager(); });
+  // openbox announces itself before it has finished starting; its theme
+  // property comes last, and windows mapped before that may never be managed.
+  return StartHelper({"openbox", "--sm-disable"}, [] {
+    return platform::HasWindowManager() &&
+           RunCommand({"sh", "-c", "xprop -root _OB_THEME | grep -q ="});
+  });
 }
 
 inline ChildProcess StartCompositor() {
