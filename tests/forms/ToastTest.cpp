@@ -9,24 +9,16 @@
 #include "platform/window/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowRegistry.h"
-#include "skin/layout/Toolkit.h"
+#include "skin/ToolkitTestEnvironment.h"
 
 namespace {
 
 using namespace platform;
 using testing_support::SpinUntil;
 
-class ToolkitEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ui::Toolkit::Startup(u"" KESTRUNE_SOURCE_DIR "/resources/", u"themes/default", u"lang/zh_CN");
-  }
-  void TearDown() override { ui::Toolkit::Shutdown(); }
-};
-
 ::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateDisplay);
 ::testing::Environment* const kLoop = ::testing::AddGlobalTestEnvironment(new testing_support::UiLoopEnvironment);
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new testing_support::ToolkitEnvironment);
 
 // A plain window for toasts to sit on.
 class OwnerWindow : public WindowDelegate {

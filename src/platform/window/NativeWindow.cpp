@@ -442,14 +442,7 @@ void NativeWindow::Maximize() {
   Rect target{info.max_position.x, info.max_position.y, info.max_position.x + info.max_size.x,
               info.max_position.y + info.max_size.y};
   state_ = State::kMaximized;
-  Rect old = rect_;
-  ApplyGeometry(target, true, true);
-  rect_ = target;
-  if (old.left != target.left || old.top != target.top) {
-    SendMessage(WM_MOVE, 0, MakeLParam(target.left, target.top));
-    if (destroyed_) return;
-  }
-  SendMessage(WM_SIZE, SIZE_MAXIMIZED, MakeLParam(target.Width(), target.Height()));
+  PlaceForState(target, SIZE_MAXIMIZED);
 }
 
 void NativeWindow::Minimize() {
@@ -486,7 +479,10 @@ void NativeWindow::Restore() {
     return;
   }
   state_ = State::kNormal;
-  Rect target = restore_rect_;
+  PlaceForState(restore_rect_, SIZE_RESTORED);
+}
+
+void NativeWindow::PlaceForState(const Rect& target, WPARAM size_kind) {
   Rect old = rect_;
   ApplyGeometry(target, true, true);
   rect_ = target;
@@ -494,7 +490,7 @@ void NativeWindow::Restore() {
     SendMessage(WM_MOVE, 0, MakeLParam(target.left, target.top));
     if (destroyed_) return;
   }
-  SendMessage(WM_SIZE, SIZE_RESTORED, MakeLParam(target.Width(), target.Height()));
+  SendMessage(WM_SIZE, size_kind, MakeLParam(target.Width(), target.Height()));
 }
 
 // --- Looks --------------------------------------------------------------

@@ -181,6 +181,9 @@ class NativeWindow {
   void Maximize();
   void Minimize();
   void Restore();
+  // Takes the geometry of a state the toolkit manages itself (no window
+  // manager) and reports the move and the size.
+  void PlaceForState(const Rect& target, WPARAM size_kind);
   WPARAM SizeKind() const;
   MinMaxInfo QueryMinMax();
   Rect ClampToLimits(const Rect& rect) const;

@@ -7,7 +7,7 @@
 #include "platform/window/TooltipWindow.h"
 #include "platform/window/WindowApi.h"
 #include "skin/controls/Control.h"
-#include "skin/layout/Toolkit.h"
+#include "skin/ToolkitTestEnvironment.h"
 #include "skin/window/WindowImplBase.h"
 
 namespace {
@@ -16,17 +16,9 @@ using namespace platform;
 using testing_support::SpinUntil;
 using testing_support::Xdotool;
 
-class ToolkitEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ui::Toolkit::Startup(u"" KESTRUNE_SOURCE_DIR "/resources/", u"themes/default", u"lang/zh_CN");
-  }
-  void TearDown() override { ui::Toolkit::Shutdown(); }
-};
-
 ::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateDisplay);
 ::testing::Environment* const kLoop = ::testing::AddGlobalTestEnvironment(new testing_support::UiLoopEnvironment);
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new testing_support::ToolkitEnvironment);
 
 // A frame window over one of the test layouts; it deletes itself when its
 // native window is gone, like every toolkit window.
