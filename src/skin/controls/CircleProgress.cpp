@@ -11,7 +11,7 @@ void CircleProgress::SetAttribute(const std::u16string& name, const std::u16stri
   if (name == u"circular") {
     circular_ = ReadBool(value);
   } else if (name == u"circlewidth") {
-    circle_width_ = ReadInt(value);
+    circle_width_ = ClampCoordinate(ReadInt(value));
   } else if (name == u"indicator") {
     indicator_.SetDescription(value);
   } else if (name == u"clockwise") {

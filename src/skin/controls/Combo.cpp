@@ -19,7 +19,7 @@ void Combo::SetAttribute(const std::u16string& name, const std::u16string& value
     drop_box_attributes_ = value;
     list_->ApplyAttributeList(value);
   } else if (name == u"dropboxsize") {
-    drop_box_size_ = ReadSize(value);
+    drop_box_size_ = ClampCoordinates(ReadSize(value));
   } else if (name == u"popuptop") {
     popup_top_ = ReadBool(value);
   } else if (name == u"vscrollbar") {

@@ -198,6 +198,7 @@ void Control::Arrange() { SetPos(rect_); }
 
 void Control::SetFixedWidth(int width) {
   if (width < 0 && width != kStretch && width != kAuto) return;
+  width = ClampCoordinate(width);
   if (width == fixed_width_) return;
   fixed_width_ = width;
   NeedParentArrange();
@@ -205,6 +206,7 @@ void Control::SetFixedWidth(int width) {
 
 void Control::SetFixedHeight(int height) {
   if (height < 0 && height != kStretch && height != kAuto) return;
+  height = ClampCoordinate(height);
   if (height == fixed_height_) return;
   fixed_height_ = height;
   NeedParentArrange();
@@ -212,23 +214,23 @@ void Control::SetFixedHeight(int height) {
 
 void Control::SetMinWidth(int width) {
   if (width < 0) return;
-  min_width_ = width;
+  min_width_ = ClampCoordinate(width);
   NeedParentArrange();
 }
 
 void Control::SetMinHeight(int height) {
   if (height < 0) return;
-  min_height_ = height;
+  min_height_ = ClampCoordinate(height);
   NeedParentArrange();
 }
 
 void Control::SetMaxWidth(int width) {
-  max_width_ = width;
+  max_width_ = ClampCoordinate(width);
   NeedParentArrange();
 }
 
 void Control::SetMaxHeight(int height) {
-  max_height_ = height;
+  max_height_ = ClampCoordinate(height);
   NeedParentArrange();
 }
 
@@ -245,7 +247,7 @@ int Control::ClampHeight(int height) const {
 }
 
 void Control::SetMargin(const Rect& margin) {
-  margin_ = margin;
+  margin_ = ClampCoordinates(margin);
   NeedParentArrange();
 }
 
@@ -260,7 +262,7 @@ Size Control::EstimateSize(Size available) {
   Size offer = available;
   if (size.cx >= 0) offer.cx = size.cx;
   if (size.cy >= 0) offer.cy = size.cy;
-  const Size content = EstimateContentSize(offer);
+  const Size content = ClampCoordinates(EstimateContentSize(offer));
   if (size.cx == kAuto) size.cx = content.cx;
   if (size.cy == kAuto) size.cy = content.cy;
   return size;
@@ -321,7 +323,7 @@ void Control::SetAlpha(int alpha) {
 
 void Control::SetRenderOffset(Point offset) {
   Invalidate();
-  render_offset_ = offset;
+  render_offset_ = ClampCoordinates(offset);
   Invalidate();
 }
 
@@ -354,18 +356,18 @@ void Control::SetBorderColor(const std::u16string& name) {
 }
 
 void Control::SetBorderSize(int size) {
-  border_size_ = std::max(0, size);
+  border_size_ = std::clamp(size, 0, kMaxCoordinate);
   border_sides_ = Rect{};
   Invalidate();
 }
 
 void Control::SetBorderSizes(const Rect& sizes) {
-  border_sides_ = sizes;
+  border_sides_ = ClampCoordinates(sizes);
   Invalidate();
 }
 
 void Control::SetBorderRound(Size round) {
-  border_round_ = round;
+  border_round_ = ClampCoordinates(round);
   Invalidate();
 }
 

@@ -27,7 +27,7 @@ bool LabelText::SetAttribute(const std::u16string& name, const std::u16string& v
   } else if (name == u"disabledtextcolor") {
     SetTextColor(ControlState::kDisabled, value);
   } else if (name == u"textpadding") {
-    padding_ = ReadRect(value);
+    padding_ = ClampCoordinates(ReadRect(value));
   } else if (name == u"align") {
     ApplyAlignWords(value, &style_);
   } else if (name == u"endellipsis") {

@@ -19,15 +19,27 @@ Rect ContentRect(const Rect& rect, const Rect& padding) {
 // Position of a child of |length| on one axis between |start| and |end|,
 // given its margins before and after and the alignment (0 start, 1 centre,
 // 2 end).
-int AlignOnAxis(int start, int end, int before, int after, int length, int align) {
+int AlignOnAxis(int64_t start, int64_t end, int64_t before, int64_t after, int64_t length, int align) {
   switch (align) {
     case 1:
-      return start + (before + (end - start) - after - length) / 2;
+      return ClampPosition(start + (before + (end - start) - after - length) / 2);
     case 2:
-      return end - after - length;
+      return ClampPosition(end - after - length);
     default:
-      return start + before;
+      return ClampPosition(start + before);
   }
+}
+
+// The size a layout reports: 64-bit sums held to the coordinate range, with
+// the padding added.
+Size NeededSize(int64_t cx, int64_t cy, const Rect& padding) {
+  return Size{ClampCoordinate(cx + padding.left + padding.right), ClampCoordinate(cy + padding.top + padding.bottom)};
+}
+
+// The room left inside |available| once |padding| is taken off.
+Size InnerSize(Size available, const Rect& padding) {
+  return Size{ClampCoordinate(std::max<int64_t>(0, int64_t{available.cx} - padding.left - padding.right)),
+              ClampCoordinate(std::max<int64_t>(0, int64_t{available.cy} - padding.top - padding.bottom))};
 }
 
 int HorAlignIndex(HorAlign align) { return static_cast<int>(align); }
@@ -50,9 +62,11 @@ struct Axis {
     return horizontal ? VerAlignIndex(c->GetVerAlign()) : HorAlignIndex(c->GetHorAlign());
   }
   Size MakeSize(int main, int cross) const { return horizontal ? Size{main, cross} : Size{cross, main}; }
-  Rect MakeRect(int main_start, int cross_start, int main_len, int cross_len) const {
-    return horizontal ? Rect{main_start, cross_start, main_start + main_len, cross_start + cross_len}
-                      : Rect{cross_start, main_start, cross_start + cross_len, main_start + main_len};
+  Rect MakeRect(int64_t main_start, int64_t cross_start, int main_len, int cross_len) const {
+    const int main = ClampPosition(main_start);
+    const int cross = ClampPosition(cross_start);
+    return horizontal ? Rect{main, cross, main + main_len, cross + cross_len}
+                      : Rect{cross, main, cross + cross_len, main + main_len};
   }
 };
 
@@ -80,8 +94,8 @@ Size ArrangeLinear(const Axis& axis, const std::vector<Control*>& items, const R
   const Size whole{content.Width(), content.Height()};
 
   // First pass: what the fixed and estimated children take.
-  int total = 0;
-  int stretch_count = 0;
+  int64_t total = 0;
+  int64_t stretch_count = 0;
   for (Control* child : children) {
     const Rect& m = child->GetMargin();
     total += axis.MainStart(m) + axis.MainEnd(m);
@@ -92,24 +106,24 @@ Size ArrangeLinear(const Axis& axis, const std::vector<Control*>& items, const R
       total += axis.ClampMain(child, length);
     }
   }
-  if (!children.empty()) total += static_cast<int>(children.size() - 1) * child_margin;
+  if (!children.empty()) total += static_cast<int64_t>(children.size() - 1) * child_margin;
   int share = 0;
-  int remaining = 0;
+  int64_t remaining = 0;
   if (stretch_count > 0) {
-    share = std::max(0, (main_len - total) / stretch_count);
-    remaining = std::max(0, main_len - stretch_count * share - total);
+    share = ClampCoordinate(std::max<int64_t>(0, (main_len - total) / stretch_count));
+    remaining = std::max<int64_t>(0, main_len - stretch_count * share - total);
   }
 
   // Second pass: place them one after another.
-  int edge = axis.MainStart(content);
-  int cross_needed = 0;
+  int64_t edge = axis.MainStart(content);
+  int64_t cross_needed = 0;
   for (Control* child : children) {
     const Rect& m = child->GetMargin();
     const int before = axis.MainStart(m);
     const int after = axis.MainEnd(m);
     const int cross_before = axis.CrossStart(m);
     const int cross_after = axis.CrossEnd(m);
-    const int available = main_len - (edge - axis.MainStart(content)) - before;
+    const int available = ClampCoordinate(main_len - (edge - axis.MainStart(content)) - before);
     const Size estimate = child->EstimateSize(axis.MakeSize(available, cross_len));
     int length = axis.Main(estimate);
     if (length == Control::kStretch) {
@@ -121,31 +135,28 @@ Size ArrangeLinear(const Axis& axis, const std::vector<Control*>& items, const R
     }
     length = axis.ClampMain(child, length);
     int cross = axis.Cross(estimate);
-    if (cross == Control::kStretch) cross = cross_len - cross_before - cross_after;
+    if (cross == Control::kStretch) cross = ClampCoordinate(int64_t{cross_len} - cross_before - cross_after);
     cross = axis.ClampCross(child, std::max(0, cross));
     const int cross_pos = AlignOnAxis(axis.CrossStart(content), axis.CrossEnd(content), cross_before,
                                       cross_after, cross, axis.CrossAlign(child));
     child->SetPos(axis.MakeRect(edge + before, cross_pos, length, cross));
-    edge += before + length + after + child_margin;
-    cross_needed = std::max(cross_needed, cross_before + cross + cross_after);
+    edge += int64_t{before} + length + after + child_margin;
+    cross_needed = std::max(cross_needed, int64_t{cross_before} + cross + cross_after);
   }
-  int main_needed = edge - axis.MainStart(content);
+  int64_t main_needed = edge - axis.MainStart(content);
   if (!children.empty()) main_needed -= child_margin;
-  Size needed = axis.MakeSize(main_needed, cross_needed);
-  needed.cx += padding.left + padding.right;
-  needed.cy += padding.top + padding.bottom;
-  return needed;
+  const bool horizontal = axis.horizontal;
+  return NeededSize(horizontal ? main_needed : cross_needed, horizontal ? cross_needed : main_needed, padding);
 }
 
 // The size an "auto" linear box needs: the children's lengths with their
 // margins along the row, the largest one across it.
 Size EstimateLinear(const Axis& axis, const std::vector<Control*>& items, Size available,
                     const Rect& padding, int child_margin) {
-  const Size inner{std::max(0, available.cx - padding.left - padding.right),
-                   std::max(0, available.cy - padding.top - padding.bottom)};
-  int main_total = 0;
-  int cross_max = 0;
-  int count = 0;
+  const Size inner = InnerSize(available, padding);
+  int64_t main_total = 0;
+  int64_t cross_max = 0;
+  int64_t count = 0;
   for (Control* child : items) {
     if (!child->IsVisible() || child->IsFloat()) continue;
     ++count;
@@ -155,23 +166,21 @@ Size EstimateLinear(const Axis& axis, const std::vector<Control*>& items, Size a
     main = main == Control::kStretch ? 0 : axis.ClampMain(child, main);
     int cross = axis.Cross(estimate);
     cross = cross == Control::kStretch ? 0 : axis.ClampCross(child, cross);
-    main_total += axis.MainStart(m) + main + axis.MainEnd(m);
-    cross_max = std::max(cross_max, axis.CrossStart(m) + cross + axis.CrossEnd(m));
+    main_total += int64_t{axis.MainStart(m)} + main + axis.MainEnd(m);
+    cross_max = std::max(cross_max, int64_t{axis.CrossStart(m)} + cross + axis.CrossEnd(m));
   }
   if (count >= 2) main_total += (count - 1) * child_margin;
-  Size size = axis.MakeSize(main_total, cross_max);
-  size.cx += padding.left + padding.right;
-  size.cy += padding.top + padding.bottom;
-  return size;
+  const bool horizontal = axis.horizontal;
+  return NeededSize(horizontal ? main_total : cross_max, horizontal ? cross_max : main_total, padding);
 }
 
 }  // namespace
 
 bool Layout::SetAttribute(const std::u16string& name, const std::u16string& value) {
   if (name == u"padding") {
-    padding_ = ReadRect(value);
+    padding_ = ClampCoordinates(ReadRect(value));
   } else if (name == u"childmargin") {
-    child_margin_ = ReadInt(value);
+    child_margin_ = ClampCoordinate(ReadInt(value));
   } else {
     return false;
   }
@@ -181,8 +190,10 @@ bool Layout::SetAttribute(const std::u16string& name, const std::u16string& valu
 Rect Layout::PlaceFloat(Control* child, const Rect& content) {
   const Rect& m = child->GetMargin();
   const Size estimate = child->EstimateSize(Size{content.Width(), content.Height()});
-  int width = estimate.cx == Control::kStretch ? content.Width() - m.left - m.right : estimate.cx;
-  int height = estimate.cy == Control::kStretch ? content.Height() - m.top - m.bottom : estimate.cy;
+  int width = estimate.cx == Control::kStretch ? ClampCoordinate(int64_t{content.Width()} - m.left - m.right)
+                                               : estimate.cx;
+  int height = estimate.cy == Control::kStretch ? ClampCoordinate(int64_t{content.Height()} - m.top - m.bottom)
+                                                : estimate.cy;
   width = child->ClampWidth(std::max(0, width));
   height = child->ClampHeight(std::max(0, height));
   const int x = AlignOnAxis(content.left, content.right, m.left, m.right, width,
@@ -196,35 +207,32 @@ Rect Layout::PlaceFloat(Control* child, const Rect& content) {
 
 Size Layout::ArrangeChildren(const std::vector<Control*>& items, const Rect& rect) {
   const Rect content = ContentRect(rect, padding_);
-  Size needed;
+  int64_t cx = 0;
+  int64_t cy = 0;
   for (Control* child : items) {
     if (!child->IsVisible()) continue;
     const Rect placed = PlaceFloat(child, content);
     const Rect& m = child->GetMargin();
-    needed.cx = std::max(needed.cx, placed.right + m.right - content.left);
-    needed.cy = std::max(needed.cy, placed.bottom + m.bottom - content.top);
+    cx = std::max(cx, int64_t{placed.right} + m.right - content.left);
+    cy = std::max(cy, int64_t{placed.bottom} + m.bottom - content.top);
   }
-  needed.cx += padding_.left + padding_.right;
-  needed.cy += padding_.top + padding_.bottom;
-  return needed;
+  return NeededSize(cx, cy, padding_);
 }
 
 Size Layout::EstimateSize(const std::vector<Control*>& items, Size available) {
-  const Size inner{std::max(0, available.cx - padding_.left - padding_.right),
-                   std::max(0, available.cy - padding_.top - padding_.bottom)};
-  Size size;
+  const Size inner = InnerSize(available, padding_);
+  int64_t cx = 0;
+  int64_t cy = 0;
   for (Control* child : items) {
     if (!child->IsVisible()) continue;
     const Rect& m = child->GetMargin();
     const Size estimate = child->EstimateSize(inner);
     const int w = estimate.cx == Control::kStretch ? 0 : child->ClampWidth(estimate.cx);
     const int h = estimate.cy == Control::kStretch ? 0 : child->ClampHeight(estimate.cy);
-    size.cx = std::max(size.cx, m.left + w + m.right);
-    size.cy = std::max(size.cy, m.top + h + m.bottom);
+    cx = std::max(cx, int64_t{m.left} + w + m.right);
+    cy = std::max(cy, int64_t{m.top} + h + m.bottom);
   }
-  size.cx += padding_.left + padding_.right;
-  size.cy += padding_.top + padding_.bottom;
-  return size;
+  return NeededSize(cx, cy, padding_);
 }
 
 Size HLayout::ArrangeChildren(const std::vector<Control*>& items, const Rect& rect) {
@@ -245,12 +253,12 @@ Size VLayout::EstimateSize(const std::vector<Control*>& items, Size available) {
 
 bool TileLayout::SetAttribute(const std::u16string& name, const std::u16string& value) {
   if (name == u"itemsize") {
-    item_size_ = ReadSize(value);
+    item_size_ = ClampCoordinates(ReadSize(value));
     return true;
   }
   if (name == u"columns") {
     const int columns = ReadInt(value);
-    if (columns > 0) columns_ = columns;
+    if (columns > 0) columns_ = ClampCoordinate(columns);
     return true;
   }
   return Layout::SetAttribute(name, value);
@@ -261,16 +269,25 @@ bool TileLayout::SetAttribute(const std::u16string& name, const std::u16string& 
 Size TileLayout::TileSize(const std::vector<Control*>& items, const Rect& content) const {
   Size tile = item_size_;
   const int columns = std::max(1, columns_);
-  if (tile.cx <= 0) tile.cx = std::max(0, (content.Width() - (columns - 1) * child_margin_) / columns);
+  if (tile.cx <= 0)
+    tile.cx = ClampCoordinate(std::max<int64_t>(0, (content.Width() - int64_t{columns - 1} * child_margin_) / columns));
   if (tile.cy <= 0) {
     for (Control* child : items) {
       if (!child->IsVisible() || child->IsFloat()) continue;
       const Rect& m = child->GetMargin();
       const int h = child->EstimateSize(Size{tile.cx, content.Height()}).cy;
-      if (h >= 0) tile.cy = std::max(tile.cy, m.top + child->ClampHeight(h) + m.bottom);
+      if (h >= 0) tile.cy = std::max(tile.cy, ClampCoordinate(int64_t{m.top} + child->ClampHeight(h) + m.bottom));
     }
   }
   return tile;
+}
+
+Size TileLayout::TilesSize(int64_t count, Size tile, const Rect& padding) const {
+  const int64_t columns = std::max(1, columns_);
+  const int64_t rows = (count + columns - 1) / columns;
+  const int64_t used_columns = std::min(count, columns);
+  return NeededSize(used_columns * tile.cx + std::max<int64_t>(0, used_columns - 1) * child_margin_,
+                    rows * tile.cy + std::max<int64_t>(0, rows - 1) * child_margin_, padding);
 }
 
 Size TileLayout::ArrangeChildren(const std::vector<Control*>& items, const Rect& rect) {
@@ -278,35 +295,23 @@ Size TileLayout::ArrangeChildren(const std::vector<Control*>& items, const Rect&
   const std::vector<Control*> children = Participants(items, content);
   const Size tile = TileSize(children, content);
   const int columns = std::max(1, columns_);
-  int index = 0;
+  int64_t index = 0;
   for (Control* child : children) {
-    const int col = index % columns;
-    const int row = index / columns;
-    const int x = content.left + col * (tile.cx + child_margin_);
-    const int y = content.top + row * (tile.cy + child_margin_);
+    const int64_t col = index % columns;
+    const int64_t row = index / columns;
+    const int x = ClampPosition(content.left + col * (int64_t{tile.cx} + child_margin_));
+    const int y = ClampPosition(content.top + row * (int64_t{tile.cy} + child_margin_));
     PlaceFloat(child, Rect{x, y, x + tile.cx, y + tile.cy});
     ++index;
   }
-  const int rows = (index + columns - 1) / columns;
-  const int used_columns = std::min(index, columns);
-  Size needed{used_columns * tile.cx + std::max(0, used_columns - 1) * child_margin_,
-              rows * tile.cy + std::max(0, rows - 1) * child_margin_};
-  needed.cx += padding_.left + padding_.right;
-  needed.cy += padding_.top + padding_.bottom;
-  return needed;
+  return TilesSize(index, tile, padding_);
 }
 
 Size TileLayout::EstimateSize(const std::vector<Control*>& items, Size available) {
   const Rect content = ContentRect(Rect{0, 0, available.cx, available.cy}, padding_);
-  int count = 0;
+  int64_t count = 0;
   for (Control* child : items) count += child->IsVisible() && !child->IsFloat() ? 1 : 0;
-  const Size tile = TileSize(items, content);
-  const int columns = std::max(1, columns_);
-  const int rows = (count + columns - 1) / columns;
-  const int used_columns = std::min(count, columns);
-  return Size{used_columns * tile.cx + std::max(0, used_columns - 1) * child_margin_ + padding_.left +
-                  padding_.right,
-              rows * tile.cy + std::max(0, rows - 1) * child_margin_ + padding_.top + padding_.bottom};
+  return TilesSize(count, TileSize(items, content), padding_);
 }
 
 }  // namespace ui

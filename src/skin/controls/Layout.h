@@ -19,9 +19,9 @@ class Layout {
   virtual bool SetAttribute(const std::u16string& name, const std::u16string& value);
 
   const Rect& GetPadding() const { return padding_; }
-  void SetPadding(const Rect& padding) { padding_ = padding; }
+  void SetPadding(const Rect& padding) { padding_ = ClampCoordinates(padding); }
   int GetChildMargin() const { return child_margin_; }
-  void SetChildMargin(int margin) { child_margin_ = margin; }
+  void SetChildMargin(int margin) { child_margin_ = ClampCoordinate(margin); }
 
   // Places |items| inside |rect| (the container's rectangle, padding not yet
   // removed). Returns the size the content needs, padding included, so that
@@ -66,6 +66,8 @@ class TileLayout : public Layout {
 
  private:
   Size TileSize(const std::vector<Control*>& items, const Rect& content) const;
+  // What |count| tiles need, padding included.
+  Size TilesSize(int64_t count, Size tile, const Rect& padding) const;
 
   Size item_size_;
   int columns_ = 1;

@@ -33,9 +33,9 @@ void ScrollBar::SetAttribute(const std::u16string& name, const std::u16string& v
   if (name == u"hor") {
     SetHorizontal(ReadBool(value));
   } else if (name == u"linesize") {
-    line_size_ = ReadInt(value);
+    line_size_ = ClampCoordinate(ReadInt(value));
   } else if (name == u"thumbminlength") {
-    thumb_min_length_ = ReadInt(value);
+    thumb_min_length_ = ClampCoordinate(ReadInt(value));
   } else if (name == u"range") {
     SetScrollRange(ReadInt(value));
   } else if (name == u"value") {

@@ -32,7 +32,7 @@ bool ScrollableBox::SetScrollAttribute(const std::u16string& name, const std::u1
     EnableScrollBar(vscrollbar_ != nullptr, true);
     hscrollbar_->ApplyAttributeList(value);
   } else if (name == u"scrollbarpadding") {
-    bar_padding_ = ReadRect(value);
+    bar_padding_ = ClampCoordinates(ReadRect(value));
   } else if (name == u"vscrollunit") {
     vscroll_unit_ = ReadInt(value);
   } else if (name == u"hscrollunit") {

@@ -22,9 +22,9 @@ void Slider::SetAttribute(const std::u16string& name, const std::u16string& valu
   if (name == u"step") {
     step_ = ReadInt(value);
   } else if (name == u"thumbsize") {
-    thumb_size_ = ReadSize(value);
+    thumb_size_ = ClampCoordinates(ReadSize(value));
   } else if (name == u"progressbarpadding") {
-    bar_padding_ = ReadRect(value);
+    bar_padding_ = ClampCoordinates(ReadRect(value));
   } else {
     Progress::SetAttribute(name, value);
     return;

@@ -85,7 +85,7 @@ TreeView::TreeView() : ListBox(std::make_unique<VLayout>(), u"TreeView") {}
 
 void TreeView::SetAttribute(const std::u16string& name, const std::u16string& value) {
   if (name == u"indent") {
-    indent_ = ReadInt(value);
+    indent_ = ClampCoordinate(ReadInt(value));
     NeedParentArrange();
     return;
   }

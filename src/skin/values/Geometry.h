@@ -2,8 +2,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace ui {
+
+// Layout documents may hold any int, so sums of their numbers are done in 64
+// bits and saturated back instead of overflowing.
+inline int SaturatedInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Lengths, margins, paddings and offsets a layout gives are held within
+// kMaxCoordinate pixels either way (far beyond any screen), and positions
+// within kMaxPosition, so that a position plus a few lengths never overflows.
+// Sums over many children are done in 64 bits and clamped back.
+inline constexpr int kMaxCoordinate = 1 << 24;
+inline constexpr int kMaxPosition = 1 << 29;
+inline int ClampCoordinate(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, -kMaxCoordinate, kMaxCoordinate));
+}
+inline int ClampPosition(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, -kMaxPosition, kMaxPosition));
+}
 
 // Device pixels; nothing is scaled for display density.
 struct Point {
@@ -55,6 +75,12 @@ struct Rect {
   }
   bool operator==(const Rect&) const = default;
 };
+
+inline Size ClampCoordinates(Size s) { return Size{ClampCoordinate(s.cx), ClampCoordinate(s.cy)}; }
+inline Point ClampCoordinates(Point p) { return Point{ClampCoordinate(p.x), ClampCoordinate(p.y)}; }
+inline Rect ClampCoordinates(const Rect& r) {
+  return Rect{ClampCoordinate(r.left), ClampCoordinate(r.top), ClampCoordinate(r.right), ClampCoordinate(r.bottom)};
+}
 
 // 32-bit ARGB, alpha in the top byte.
 using Color = uint32_t;

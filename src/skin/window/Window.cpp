@@ -10,9 +10,13 @@ namespace ui {
 namespace {
 
 // A non-zero limit gets the margins of its direction; 0 stays "no limit".
-int LimitWithMargins(int value, int margins) {
-  return value == 0 ? 0 : value + margins;
-}
+// Window sizes stay within the coordinate range, margins included.
+int SizeWithMargins(int64_t value, int64_t margins) { return ClampCoordinate(SaturatedInt(value + margins)); }
+
+int LimitWithMargins(int value, int64_t margins) { return value == 0 ? 0 : SizeWithMargins(value, margins); }
+
+int64_t HorizontalMargins(const Rect& m) { return int64_t{m.left} + m.right; }
+int64_t VerticalMargins(const Rect& m) { return int64_t{m.top} + m.bottom; }
 
 }  // namespace
 
@@ -34,29 +38,32 @@ Rect Window::GetShadowMarginsInEffect() const {
 
 void Window::SetInitSize(int cx, int cy) {
   const Rect m = GetShadowMarginsInEffect();
-  init_size_ = Size{cx + m.left + m.right, cy + m.top + m.bottom};
+  init_size_ = Size{SizeWithMargins(cx, HorizontalMargins(m)), SizeWithMargins(cy, VerticalMargins(m))};
 }
 
 void Window::SetHeightPercent(double fraction) {
   const Rect m = GetShadowMarginsInEffect();
-  const int horizontal = m.left + m.right;
-  const int vertical = m.top + m.bottom;
-  int height = static_cast<int>(fraction * GetWorkAreaHeight());
+  const int64_t horizontal = HorizontalMargins(m);
+  const int64_t vertical = VerticalMargins(m);
+  // Clamped in floating point first: a huge or negative fraction must not
+  // overflow the conversion.
+  const double scaled = std::clamp(fraction * GetWorkAreaHeight(), -2147483648.0, 2147483647.0);
+  int64_t height = static_cast<int64_t>(scaled);
   // The limits are compared without their margins.
   if (min_info_.cy != 0) height = std::max(height, min_info_.cy - vertical);
   if (max_info_.cy != 0) height = std::min(height, max_info_.cy - vertical);
-  const int width = init_size_.cx == 0 ? 0 : init_size_.cx - horizontal;
-  init_size_ = Size{width + horizontal, height + vertical};
+  const int64_t width = init_size_.cx == 0 ? 0 : init_size_.cx - horizontal;
+  init_size_ = Size{SizeWithMargins(width, horizontal), SizeWithMargins(height, vertical)};
 }
 
 void Window::SetMinInfo(int cx, int cy) {
   const Rect m = GetShadowMarginsInEffect();
-  min_info_ = Size{LimitWithMargins(cx, m.left + m.right), LimitWithMargins(cy, m.top + m.bottom)};
+  min_info_ = Size{LimitWithMargins(cx, HorizontalMargins(m)), LimitWithMargins(cy, VerticalMargins(m))};
 }
 
 void Window::SetMaxInfo(int cx, int cy) {
   const Rect m = GetShadowMarginsInEffect();
-  max_info_ = Size{LimitWithMargins(cx, m.left + m.right), LimitWithMargins(cy, m.top + m.bottom)};
+  max_info_ = Size{LimitWithMargins(cx, HorizontalMargins(m)), LimitWithMargins(cy, VerticalMargins(m))};
 }
 
 void Window::SetShadowImage(const std::u16string& image) {
@@ -65,8 +72,8 @@ void Window::SetShadowImage(const std::u16string& image) {
 }
 
 void Window::SetShadowCorner(const Rect& margins) {
-  shadow_corner_ = margins;
-  shadow_corner_given_ = margins;
+  shadow_corner_ = ClampCoordinates(margins);
+  shadow_corner_given_ = shadow_corner_;
 }
 
 void Window::SetResourcePath(const std::u16string& skin_folder) {

@@ -143,16 +143,16 @@ class Window : public ControlHost, public platform::WindowDelegate, public virtu
   void SetMaxInfo(int cx, int cy);
   Size GetMaxInfo() const { return max_info_; }
   // "sizebox": widths of the sizing zones at each edge.
-  void SetSizeBox(const Rect& rect) { size_box_ = rect; }
+  void SetSizeBox(const Rect& rect) { size_box_ = ClampCoordinates(rect); }
   const Rect& GetSizeBox() const { return size_box_; }
   // "caption": left inset, top inset, right inset, bottom edge from the top.
-  void SetCaptionRect(const Rect& rect) { caption_ = rect; }
+  void SetCaptionRect(const Rect& rect) { caption_ = ClampCoordinates(rect); }
   const Rect& GetCaptionRect() const { return caption_; }
   // "roundcorner": the corner ellipse of the window region.
-  void SetRoundCorner(int cx, int cy) { round_corner_ = Size{cx, cy}; }
+  void SetRoundCorner(int cx, int cy) { round_corner_ = ClampCoordinates(Size{cx, cy}); }
   Size GetRoundCorner() const { return round_corner_; }
   // "alphafixcorner" / "custom_shadow".
-  void SetAlphaFixCorner(const Rect& rect) { alpha_fix_corner_ = rect; }
+  void SetAlphaFixCorner(const Rect& rect) { alpha_fix_corner_ = ClampCoordinates(rect); }
   const Rect& GetAlphaFixCorner() const { return alpha_fix_corner_; }
   // "shadowattached".
   void SetShadowAttached(bool attached) { shadow_attached_ = attached; }
@@ -198,7 +198,7 @@ class Window : public ControlHost, public platform::WindowDelegate, public virtu
 
   // The current margins without touching the ones the layout gave
   // (maximising drops them to 0, restoring brings those back).
-  void SetShadowCornerInEffect(const Rect& margins) { shadow_corner_ = margins; }
+  void SetShadowCornerInEffect(const Rect& margins) { shadow_corner_ = ClampCoordinates(margins); }
 
   // ControlHost methods (headless answers; the native window refines them):
   void Invalidate(const Rect& rect) override;

@@ -172,6 +172,10 @@ const WindowCase kWindowCases[] = {
     {R"(size="400,300" heightpercent="0.6")", {428, 628}, {}, {}},
     {R"(size="400,300" maxinfo="0,500" heightpercent="0.6")", {428, 528}, {}, {0, 528}},
     {R"(shadowattached="false" size="400,300" mininfo="0,700" heightpercent="0.6")", {400, 700}, {0, 700}, {}},
+    // Numbers beyond any screen are held at 2^24 pixels either way.
+    {R"(size="2147483647,-2147483648")", {16777216, -16777216}, {}, {}},
+    {R"(shadowcorner="-14,-99999999,-14,-14" mininfo="2147483647,-2147483648")", {}, {16777216, -16777216}, {}},
+    {R"(maxinfo="0,2147483647" heightpercent="99999999999")", {28, 16777216}, {}, {0, 16777216}},
 };
 
 TEST(WindowBuilderTest, WindowRootAddsTheShadowMarginsInDocumentOrder) {
