@@ -1,8 +1,10 @@
 // The layout reader and builder on arbitrary documents. The input is written
 // to "fuzz.xml" in a theme folder of its own, so "Include" sources and child
 // box files may name the document itself; the depth limit must end those
-// loops. What builds is arranged and handed to a window, as a window does.
+// loops. What builds is arranged, painted onto a small surface and handed to a
+// window, as a window does.
 
+#include <cairo.h>
 #include <stdlib.h>
 
 #include <cstddef>
@@ -38,6 +40,16 @@ bool WriteDocument(const uint8_t* data, size_t size) {
   return written;
 }
 
+// The top-left corner is enough to run every paint step of what lies there;
+// a small surface keeps each input fast.
+void Paint(ui::Control& root) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
+  cairo_t* cr = cairo_create(surface);
+  root.Paint(cr, ui::Rect{0, 0, 640, 480});
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -58,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<ui::Control> root = ui::WindowBuilder().Create(u"fuzz.xml", &window, creator);
     if (root) {
       root->SetPos(ui::Rect{0, 0, 640, 480});
+      Paint(*root);
       window.SetRoot(std::move(root));
       (void)window.FindControl(u"closebtn");
     }

@@ -192,6 +192,11 @@ PangoLayoutPtr MakeTextLayout(cairo_t* cr, const std::u16string& text, const Fon
     pango_attr_list_unref(attrs);
   }
   pango_layout_set_alignment(layout.get(), ToPango(style.hor_align));
+  // Pango counts in 1/1024 pixel in an int: wider boxes are as good as
+  // unbounded.
+  constexpr int kMaxPangoPixels = G_MAXINT / PANGO_SCALE;
+  width = std::min(width, kMaxPangoPixels);
+  height = std::min(height, kMaxPangoPixels);
   if (width > 0) pango_layout_set_width(layout.get(), width * PANGO_SCALE);
   if (style.single_line) {
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);

@@ -160,8 +160,8 @@ size_t RichEdit::IndexAtPoint(Point point) {
   const Point origin = LayoutOrigin(layout.get());
   int index = 0;
   int trailing = 0;
-  pango_layout_xy_to_index(layout.get(), (point.x - origin.x) * PANGO_SCALE, (point.y - origin.y) * PANGO_SCALE,
-                           &index, &trailing);
+  pango_layout_xy_to_index(layout.get(), SaturatedInt((int64_t{point.x} - origin.x) * PANGO_SCALE),
+                           SaturatedInt((int64_t{point.y} - origin.y) * PANGO_SCALE), &index, &trailing);
   size_t pos = render::Utf8ToUtf16Index(text, index);
   for (int i = 0; i < trailing && pos < text.size(); ++i) {
     pos += (text[pos] >= 0xD800 && text[pos] <= 0xDBFF) ? 2 : 1;
