@@ -27,6 +27,11 @@ std::unique_ptr<Control> LayoutCache::CreateControl(const std::u16string& path) 
 // content joins a window, one after another and outside any build, where no
 // guard could count the levels. Their content is built here instead.
 void LayoutCache::LoadNestedChildBoxes(Control* control) {
+  // A child box's own elements first: its loaded content has had its nested
+  // boxes loaded already.
+  if (Box* box = control->AsBox()) {
+    for (size_t i = 0; i < box->GetCount(); ++i) LoadNestedChildBoxes(box->GetItemAt(i));
+  }
   auto* child_box = dynamic_cast<ChildBox*>(control);
   if (child_box && !child_box->GetXmlFile().empty()) {
     const std::u16string file = child_box->GetXmlFile();
@@ -34,10 +39,6 @@ void LayoutCache::LoadNestedChildBoxes(Control* control) {
     // and keeps it from loading again later.
     child_box->SetAttribute(u"xmlfile", u"");
     if (std::unique_ptr<Control> content = CreateControl(file)) child_box->Add(std::move(content));
-    return;
-  }
-  if (Box* box = control->AsBox()) {
-    for (size_t i = 0; i < box->GetCount(); ++i) LoadNestedChildBoxes(box->GetItemAt(i));
   }
 }
 

@@ -38,7 +38,7 @@ class WindowBuilder::Pass {
     if (!root) return nullptr;
     if (window_) ApplyRoot(root);
     if (!HasBody(root)) return nullptr;
-    return BuildChildren(root, parent, owned);
+    return BuildChildren(root, parent, owned, 1);
   }
 
  private:
@@ -55,10 +55,11 @@ class WindowBuilder::Pass {
     return false;
   }
 
-  // Builds the children of |element| one after another. With a parent
-  // control they go into it; without one the first is kept in |owned| and
-  // any later one is built and dropped.
-  Control* BuildChildren(XmlNode element, Control* parent, std::unique_ptr<Control>* owned) {
+  // Builds the children of |element| (at |depth| below the root) one after
+  // another. With a parent control they go into it; without one the first is
+  // kept in |owned| and any later one is built and dropped.
+  Control* BuildChildren(XmlNode element, Control* parent, std::unique_ptr<Control>* owned, int depth) {
+    if (depth > kMaxElementDepth) return nullptr;
     Control* first = nullptr;
     for (XmlNode child = element.FirstChild(); child; child = child.NextSibling()) {
       const std::u16string name(child.Name());
@@ -76,20 +77,20 @@ class WindowBuilder::Pass {
         if (creator_) control.reset(creator_(name));
         if (!control) continue;
       }
-      BuildControl(child, control.get());
+      BuildControl(child, control.get(), depth);
       if (!Place(std::move(control), parent, owned, &first)) break;
     }
     return first;
   }
 
-  void BuildControl(XmlNode element, Control* control) {
+  void BuildControl(XmlNode element, Control* control, int depth) {
     // Bound first, so that classes and window-wide lookups work while the
     // attributes are applied.
     if (window_) control->SetHost(window_);
     for (const XmlAttribute& attribute : element.Attributes())
       control->SetAttribute(std::u16string(attribute.name), std::u16string(attribute.value));
     if (window_ && !control->GetName().empty()) window_->AddNamedControl(control->GetName(), control);
-    if (element.HasChildren()) BuildChildren(element, control, nullptr);
+    if (element.HasChildren()) BuildChildren(element, control, nullptr, depth + 1);
   }
 
   // Hands a built control to its place. False when the parent is no

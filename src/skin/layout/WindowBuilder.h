@@ -30,6 +30,10 @@ class WindowBuilder {
  public:
   // Characters of "count" and "source" of an "Include" that are read.
   static constexpr size_t kMaxIncludeValueLength = 499;
+  // Controls nested deeper than this inside one document are not built.
+  // With the nested document limit this bounds the depth of a control tree,
+  // so that arranging, painting and freeing it stay within the stack.
+  static constexpr int kMaxElementDepth = 64;
 
   WindowBuilder() = default;
 

@@ -412,6 +412,37 @@ TEST(LayoutCacheTest, ChildBoxesGetTheirContentAndLoopsEnd) {
   EXPECT_LE(levels, ui::BuildGuard::kMaxDepth);
 }
 
+// Levels of the deepest branch below |control| (itself included).
+int TreeDepth(ui::Control* control) {
+  int deepest = 0;
+  if (ui::Box* box = control->AsBox()) {
+    for (size_t i = 0; i < box->GetCount(); ++i) deepest = std::max(deepest, TreeDepth(box->GetItemAt(i)));
+  }
+  return deepest + 1;
+}
+
+TEST(WindowBuilderTest, ControlTreesStayShallowEnoughForTheStack) {
+  TempTheme theme;
+  TestWindow window;
+  // Deep nesting inside one document is cut at the element depth limit.
+  std::string deep = "<Window>";
+  for (int i = 0; i < 5000; ++i) deep += "<HBox>";
+  for (int i = 0; i < 5000; ++i) deep += "</HBox>";
+  auto root = Build(theme, deep + "</Window>", &window);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(TreeDepth(root.get()), ui::WindowBuilder::kMaxElementDepth);
+
+  // A child box inside a child box, both naming their own document, whose
+  // first file does not exist: every level of the chain is built inside the
+  // guard, also the boxes that load when the tree joins the window.
+  theme.Write("self.xml", R"(<Self><ChildBox xmlfile="none.xml"><ChildBox xmlfile="self.xml"/></ChildBox></Self>)");
+  root = Build(theme, R"(<Window><ChildBox xmlfile="none.xml"><ChildBox xmlfile="self.xml"/></ChildBox></Window>)",
+               &window);
+  ASSERT_TRUE(root);
+  window.SetRoot(std::move(root));
+  EXPECT_LE(TreeDepth(window.GetRoot()), 2 * (ui::BuildGuard::kMaxDepth + 1));
+}
+
 TEST(WindowLayoutTest, LoadsFromTheSkinFolderAndReportsFailure) {
   TempTheme theme;
   theme.Write("cef/basic.xml", R"(<Window size="10,10"><Control name="root"/></Window>)");
