@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "skin/controls/Box.h"
+#include "skin/controls/FadeAnimation.h"
 #include "skin/controls/ImageSlot.h"
 #include "skin/controls/Render.h"
 #include "skin/resources/GlobalManager.h"
@@ -19,9 +21,36 @@ struct ControlImages {
   std::array<ImageSlot, kControlStateCount> fore;
 };
 
+// The show/hide and hot-highlight motions of a control with fades switched on.
+struct ControlFades {
+  FadeAnimation shown;        // 0 hidden .. 1 fully shown
+  FadeAnimation hot{0.0};     // 0 normal .. 1 fully hot
+  bool hide_at_end = false;   // the control goes invisible when |shown| reaches 0
+  bool timer = false;
+};
+
 namespace {
 
 int StateIndex(ControlState state) { return static_cast<int>(state); }
+
+// Indices of the fade switches, in the order of kFadeNames.
+enum FadeSwitch {
+  kFadeAlpha,
+  kFadeHot,
+  kFadeWidth,
+  kFadeHeight,
+  kFadeFromLeft,
+  kFadeFromRight,
+  kFadeFromTop,
+  kFadeFromBottom,
+};
+
+constexpr int kFadeFrameMs = 16;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // "normalcolor" -> kNormal for a name made of a state word and |suffix|.
 bool StateFromPrefixedName(std::u16string_view name, std::u16string_view prefix, std::u16string_view suffix,
@@ -75,6 +104,8 @@ void Control::SetHost(ControlHost* host) {
   host_ = host;
   animating_ = false;
   focused_ = false;
+  // Timers end with the old host: the fades end where they were going.
+  FinishFades();
   OnHostChanged();
 }
 
@@ -106,8 +137,10 @@ void Control::SetAttribute(const std::u16string& name, const std::u16string& val
     if (const auto align = ReadVerAlign(value)) SetVerAlign(*align);
   } else if (name == u"float") {
     SetFloat(ReadBool(value));
-  } else if (name == u"visible" || name == u"fadevisible") {
+  } else if (name == u"visible") {
     SetVisible(ReadBool(value));
+  } else if (name == u"fadevisible") {
+    SetFadeVisible(ReadBool(value));
   } else if (name == u"enabled") {
     SetEnabled(ReadBool(value));
   } else if (name == u"mouse") {
@@ -279,6 +312,10 @@ Size Control::EstimateContentSize(Size available) {
 // Visibility, input and state ---------------------------------------------------------
 
 void Control::SetVisible(bool visible) {
+  if (fades_) {
+    fades_->hide_at_end = false;
+    fades_->shown.JumpTo(1.0);
+  }
   if (visible_ == visible) return;
   if (!visible) Invalidate();
   visible_ = visible;
@@ -312,8 +349,98 @@ void Control::SetState(ControlState state) {
   }
   if (!enabled_) enabled_ = true;
   if (state_ == state) return;
+  // Made before the change, so that the hot look starts from the old state.
+  if (HasHotFade()) Fades();
   state_ = state;
+  if (HasHotFade() && (state == ControlState::kNormal || state == ControlState::kHot)) {
+    Fades().hot.Start(state == ControlState::kHot ? 1.0 : 0.0, NowMs());
+    RunFades();
+  } else if (fades_) {
+    fades_->hot.JumpTo(state == ControlState::kHot ? 1.0 : 0.0);
+  }
   Invalidate();
+}
+
+// Fades ---------------------------------------------------------------------------------------
+
+bool Control::HasShowFade() const {
+  return fade_flags_[kFadeAlpha] || fade_flags_[kFadeWidth] || fade_flags_[kFadeHeight] ||
+         fade_flags_[kFadeFromLeft] || fade_flags_[kFadeFromRight] || fade_flags_[kFadeFromTop] ||
+         fade_flags_[kFadeFromBottom];
+}
+
+bool Control::HasHotFade() const { return fade_flags_[kFadeHot]; }
+
+ControlFades& Control::Fades() {
+  if (!fades_) {
+    fades_ = std::make_unique<ControlFades>();
+    fades_->hot.JumpTo(state_ == ControlState::kHot ? 1.0 : 0.0);
+  }
+  return *fades_;
+}
+
+void Control::SetFadeVisible(bool visible) {
+  if (!HasShowFade() || !host_ || !host_->IsOnScreen()) {
+    SetVisible(visible);
+    return;
+  }
+  ControlFades& fades = Fades();
+  if (visible) {
+    // From where a fade-out had got to, or from nothing.
+    const double from = visible_ ? fades.shown.Value() : 0.0;
+    SetVisible(true);
+    fades.shown.JumpTo(from);
+    fades.shown.Start(1.0, NowMs());
+  } else {
+    if (!visible_) return;
+    fades.hide_at_end = true;
+    fades.shown.Start(0.0, NowMs());
+  }
+  RunFades();
+}
+
+void Control::RunFades() {
+  if (!fades_ || fades_->timer || !host_) return;
+  fades_->timer = host_->SetTimer(this, kFadeTimerId, kFadeFrameMs);
+  if (!fades_->timer) FinishFades();
+}
+
+void Control::StepFades() {
+  if (!fades_) return;
+  const int64_t now = NowMs();
+  const bool shown_moving = fades_->shown.Step(now);
+  const bool hot_moving = fades_->hot.Step(now);
+  Invalidate();
+  if (shown_moving || hot_moving) return;
+  if (host_) host_->KillTimer(this, kFadeTimerId);
+  fades_->timer = false;
+  if (fades_->hide_at_end) SetVisible(false);
+}
+
+void Control::FinishFades() {
+  if (!fades_) return;
+  fades_->timer = false;
+  fades_->hot.JumpTo(fades_->hot.Target());
+  const bool hide = fades_->hide_at_end;
+  fades_->shown.JumpTo(fades_->shown.Target());
+  if (hide) SetVisible(false);
+}
+
+double Control::HotBlend() const {
+  if (!HasHotFade() || !enabled_) return -1.0;
+  if (state_ != ControlState::kNormal && state_ != ControlState::kHot) return -1.0;
+  if (!fades_) return state_ == ControlState::kHot ? 1.0 : 0.0;
+  return fades_->hot.Value();
+}
+
+template <typename PaintLayer>
+void Control::PaintBlended(cairo_t* cr, double hot, PaintLayer paint_layer) {
+  if (hot < 1.0) paint_layer(ControlState::kNormal);
+  if (hot <= 0.0) return;
+  cairo_push_group(cr);
+  paint_layer(ControlState::kHot);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, hot);
 }
 
 void Control::SetAlpha(int alpha) {
@@ -566,6 +693,10 @@ void Control::HandleMouseEvent(const EventArgs& args) {
 }
 
 void Control::OnTimer(int timer_id) {
+  if (timer_id == kFadeTimerId) {
+    StepFades();
+    return;
+  }
   if (timer_id != kAnimationTimerId || !images_) return;
   ImageSlot& bk = images_->bk;
   if (!bk.AdvanceFrame()) {
@@ -616,8 +747,42 @@ void Control::Paint(cairo_t* cr, const Rect& dirty) {
   cairo_translate(cr, render_offset_.x, render_offset_.y);
   Rect local_dirty = dirty;
   local_dirty.Offset(-render_offset_.x, -render_offset_.y);
-  const bool translucent = alpha_ < 255;
-  if (translucent) cairo_push_group(cr);
+  double opacity = alpha_ / 255.0;
+  const double shown = fades_ ? fades_->shown.Value() : 1.0;
+  if (shown < 1.0) {
+    // A showing or hiding control: its width or height grows from the
+    // top-left corner, it slides in from a side inside its own rectangle,
+    // and its opacity follows.
+    const int width = rect_.Width();
+    const int height = rect_.Height();
+    Rect clip = rect_;
+    if (fade_flags_[kFadeWidth]) clip.right = clip.left + static_cast<int>(width * shown);
+    if (fade_flags_[kFadeHeight]) clip.bottom = clip.top + static_cast<int>(height * shown);
+    cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
+    cairo_clip(cr);
+    const double hidden = 1.0 - shown;
+    double dx = 0.0;
+    double dy = 0.0;
+    if (fade_flags_[kFadeFromLeft]) dx = -hidden * width;
+    if (fade_flags_[kFadeFromRight]) dx = hidden * width;
+    if (fade_flags_[kFadeFromTop]) dy = -hidden * height;
+    if (fade_flags_[kFadeFromBottom]) dy = hidden * height;
+    cairo_translate(cr, dx, dy);
+    local_dirty.Offset(-static_cast<int>(dx), -static_cast<int>(dy));
+    if (fade_flags_[kFadeAlpha]) opacity *= shown;
+  }
+  if (opacity < 1.0) {
+    cairo_push_group(cr);
+    PaintContent(cr, local_dirty);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  } else {
+    PaintContent(cr, local_dirty);
+  }
+  cairo_restore(cr);
+}
+
+void Control::PaintContent(cairo_t* cr, const Rect& local_dirty) {
   PaintBkColor(cr);
   PaintBkImage(cr);
   PaintStateColor(cr);
@@ -626,11 +791,6 @@ void Control::Paint(cairo_t* cr, const Rect& dirty) {
   PaintChildren(cr, local_dirty);
   PaintForeImage(cr);
   PaintBorder(cr);
-  if (translucent) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, alpha_ / 255.0);
-  }
-  cairo_restore(cr);
 }
 
 void Control::PaintBkColor(cairo_t* cr) {
@@ -652,15 +812,31 @@ void Control::PaintBkImage(cairo_t* cr) {
 }
 
 void Control::PaintStateColor(cairo_t* cr) {
-  const std::u16string& name = state_colors_[StateIndex(PaintState())];
-  if (!name.empty()) render::FillRect(cr, rect_, GlobalManager::ResolveColor(name), border_round_);
+  auto paint_layer = [this, cr](ControlState state) {
+    const std::u16string& name = state_colors_[StateIndex(state)];
+    if (!name.empty()) render::FillRect(cr, rect_, GlobalManager::ResolveColor(name), border_round_);
+  };
+  const double hot = HotBlend();
+  if (hot >= 0.0) {
+    PaintBlended(cr, hot, paint_layer);
+  } else {
+    paint_layer(PaintState());
+  }
 }
 
 void Control::PaintStateImage(cairo_t* cr) {
   if (!images_) return;
   // A state without an image of its own shows the normal image.
-  if (!DrawImage(cr, images_->state[StateIndex(PaintState())])) {
-    DrawImage(cr, images_->state[StateIndex(ControlState::kNormal)]);
+  auto paint_layer = [this, cr](ControlState state) {
+    if (!DrawImage(cr, images_->state[StateIndex(state)])) {
+      DrawImage(cr, images_->state[StateIndex(ControlState::kNormal)]);
+    }
+  };
+  const double hot = HotBlend();
+  if (hot >= 0.0) {
+    PaintBlended(cr, hot, paint_layer);
+  } else {
+    paint_layer(PaintState());
   }
 }
 

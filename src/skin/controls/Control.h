@@ -20,6 +20,7 @@ namespace ui {
 
 class Box;
 class ImageSlot;
+struct ControlFades;
 struct ControlImages;
 
 // ControlState, HorAlign, VerAlign and CursorType come with the value readers.
@@ -106,7 +107,13 @@ class Control : public base::SupportWeakCallback {
 
   // Visibility and input ---------------------------------------------------
   bool IsVisible() const { return visible_; }
+  // Shows or hides at once (a running fade ends).
   virtual void SetVisible(bool visible);
+  // Shows or hides through the animations the "fade..." attributes switch on
+  // (opacity, width, height, sliding in); at once when none is on or the
+  // window is not on screen. A hiding control stays visible until its fade
+  // has run.
+  void SetFadeVisible(bool visible);
   // Visible itself and through every ancestor.
   bool IsVisibleInTree() const;
   bool IsEnabled() const { return enabled_; }
@@ -207,6 +214,7 @@ class Control : public base::SupportWeakCallback {
   // kFirstUserTimerId.
   static constexpr int kAnimationTimerId = 1;
   static constexpr int kCaretTimerId = 2;
+  static constexpr int kFadeTimerId = 3;
   static constexpr int kFirstUserTimerId = 100;
 
  protected:
@@ -252,6 +260,20 @@ class Control : public base::SupportWeakCallback {
   void RunReaction(const std::u16string& receiver, const std::u16string& list);
   void StartBkAnimation();
   ControlImages& Images();
+  // Fades ("fadealpha" ... "fadeinoutyfrombottom").
+  bool HasShowFade() const;
+  bool HasHotFade() const;
+  ControlFades& Fades();
+  void RunFades();
+  void StepFades();
+  void FinishFades();
+  // How far the hot highlight is lit while "fadehot" blends it, or a
+  // negative value when the state colours and images apply as they are.
+  double HotBlend() const;
+  // Paints the normal and, blended by |hot|, the hot layer of a stage.
+  template <typename PaintLayer>
+  void PaintBlended(cairo_t* cr, double hot, PaintLayer paint_layer);
+  void PaintContent(cairo_t* cr, const Rect& local_dirty);
   void HandleMouseEvent(const EventArgs& args);
 
   std::u16string name_;
@@ -293,6 +315,7 @@ class Control : public base::SupportWeakCallback {
   Rect border_sides_;
   Size border_round_;
   std::unique_ptr<ControlImages> images_;
+  std::unique_ptr<ControlFades> fades_;
 
   std::u16string tooltip_text_;
   std::u16string tooltip_text_id_;

@@ -31,6 +31,8 @@ class ControlHost {
   // interval. Timers of a control end when it is detached (OnControlDetached).
   virtual bool SetTimer(Control* control, int timer_id, int interval_ms) = 0;
   virtual void KillTimer(Control* control, int timer_id) = 0;
+  // True while the window is shown on screen: animations run only then.
+  virtual bool IsOnScreen() const { return false; }
 
   // Keyboard focus; null clears it. The host sends kKillFocus to the old and
   // kSetFocus to the new control through Control::HandleEvent.

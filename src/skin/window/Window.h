@@ -205,6 +205,7 @@ class Window : public ControlHost, public platform::WindowDelegate, public virtu
   void NeedArrange() override;
   bool SetTimer(Control* control, int timer_id, int interval_ms) override;
   void KillTimer(Control* control, int timer_id) override;
+  bool IsOnScreen() const override;
   void SetFocus(Control* control) override;
   Control* GetFocus() const override { return focus_; }
   void SetCapture(Control* control) override;

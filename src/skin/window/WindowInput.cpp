@@ -48,6 +48,10 @@ bool Window::SetTimer(Control* control, int timer_id, int interval_ms) {
   return platform::SetTimer(hwnd_, native_id, static_cast<unsigned>(std::max(1, interval_ms)));
 }
 
+bool Window::IsOnScreen() const {
+  return hwnd_ && platform::IsWindowVisible(hwnd_) && !platform::IsIconic(hwnd_);
+}
+
 void Window::KillTimer(Control* control, int timer_id) {
   for (auto it = timers_.begin(); it != timers_.end(); ++it) {
     if (it->second.control == control && it->second.id == timer_id) {

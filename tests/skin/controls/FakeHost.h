@@ -22,6 +22,7 @@ class FakeHost : public ControlHost {
     return true;
   }
   void KillTimer(Control* control, int timer_id) override { timers.erase({control, timer_id}); }
+  bool IsOnScreen() const override { return on_screen; }
   void SetFocus(Control* control) override {
     if (focus == control) return;
     Control* old = focus;
@@ -61,6 +62,7 @@ class FakeHost : public ControlHost {
     std::erase_if(timers, [control](const auto& entry) { return entry.first.first == control; });
   }
 
+  bool on_screen = false;
   Control* root = nullptr;
   Control* focus = nullptr;
   Control* capture = nullptr;

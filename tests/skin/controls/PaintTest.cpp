@@ -3,14 +3,18 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "platform/Text.h"
 #include "skin/controls/Box.h"
+#include "skin/controls/FadeAnimation.h"
 #include "skin/controls/Label.h"
 #include "skin/controls/Progress.h"
 #include "skin/resources/GlobalManager.h"
+#include "skin/controls/FakeHost.h"
 
 namespace ui {
 namespace {
@@ -145,6 +149,101 @@ TEST_F(PaintTest, NineGridImageKeepsItsCorners) {
   Paint(missing, Rect{0, 0, 100, 60});
   EXPECT_EQ(missing.GetBkImage(), u"");
   std::filesystem::remove(file);
+}
+
+// Lets a whole fade elapse, then steps the control once: a fade's value
+// moves only when its timer fires, so before that the start is painted.
+void FinishFade(Control& control) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(FadeAnimation::kDurationMs + 10));
+  control.OnTimer(Control::kFadeTimerId);
+}
+
+struct FadeCase {
+  const char16_t* attributes;
+  Point sample;  // a point the shown control paints red
+};
+
+TEST_F(PaintTest, FadedControlsAppearAndGoThroughTheirAnimation) {
+  const FadeCase cases[] = {
+      {u"fadealpha=\"true\"", {30, 20}},
+      {u"fadewidth=\"true\"", {30, 20}},
+      {u"fadeheight=\"true\"", {30, 20}},
+      {u"fadeinoutxfromleft=\"true\"", {55, 20}},
+      {u"fadeinoutxfromright=\"true\"", {15, 20}},
+      {u"fadeinoutyfromtop=\"true\"", {30, 35}},
+      {u"fadeinoutyfrombottom=\"true\"", {30, 15}},
+  };
+  for (const FadeCase& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.attributes));
+    testing::FakeHost host;
+    host.on_screen = true;
+    Control control;
+    control.SetHost(&host);
+    control.ApplyAttributeList(std::u16string(u"bkcolor=\"red\" visible=\"false\" ") + c.attributes);
+    control.SetFadeVisible(true);
+    EXPECT_TRUE(control.IsVisible());
+    EXPECT_EQ(host.timers.count({&control, Control::kFadeTimerId}), 1u);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    Paint(control, Rect{10, 10, 60, 40});
+    EXPECT_EQ(Pixel(c.sample.x, c.sample.y), 0u) << "nothing shows at the start";
+    FinishFade(control);
+    Paint(control, Rect{10, 10, 60, 40});
+    EXPECT_EQ(Pixel(c.sample.x, c.sample.y), kRed);
+    EXPECT_EQ(host.timers.count({&control, Control::kFadeTimerId}), 0u);
+
+    // Hiding keeps the control until its fade has run.
+    control.SetFadeVisible(false);
+    EXPECT_TRUE(control.IsVisible());
+    FinishFade(control);
+    EXPECT_FALSE(control.IsVisible());
+  }
+}
+
+TEST_F(PaintTest, FadeVisibleIsImmediateOffScreenOrWithoutFades) {
+  testing::FakeHost host;
+  Control faded;
+  faded.SetHost(&host);
+  faded.ApplyAttributeList(u"fadealpha=\"true\" fadevisible=\"false\"");
+  EXPECT_FALSE(faded.IsVisible());  // the window is not on screen
+  host.on_screen = true;
+  Control plain;
+  plain.SetHost(&host);
+  plain.SetFadeVisible(false);
+  EXPECT_FALSE(plain.IsVisible());
+  EXPECT_TRUE(host.timers.empty());
+
+  // A fade under way ends where it was going when the control leaves.
+  faded.SetFadeVisible(true);
+  faded.SetFadeVisible(false);
+  faded.SetHost(nullptr);
+  EXPECT_FALSE(faded.IsVisible());
+}
+
+TEST_F(PaintTest, FadeHotBlendsTheHotLookInAndOut) {
+  testing::FakeHost host;
+  host.on_screen = true;
+  Control control;
+  control.SetHost(&host);
+  control.ApplyAttributeList(u"normalcolor=\"red\" hotcolor=\"blue\" fadehot=\"true\"");
+  control.SetState(ControlState::kHot);
+  Paint(control, Rect{10, 10, 60, 40});
+  EXPECT_EQ(Pixel(30, 20), kRed);
+  FinishFade(control);
+  Paint(control, Rect{10, 10, 60, 40});
+  EXPECT_EQ(Pixel(30, 20), kBlue);
+  control.SetState(ControlState::kNormal);
+  Paint(control, Rect{10, 10, 60, 40});
+  EXPECT_EQ(Pixel(30, 20), kBlue);
+  FinishFade(control);
+  Paint(control, Rect{10, 10, 60, 40});
+  EXPECT_EQ(Pixel(30, 20), kRed);
+  // Pressed shows its own look at once.
+  control.SetAttribute(u"pushedcolor", u"white");
+  control.SetState(ControlState::kPushed);
+  Paint(control, Rect{10, 10, 60, 40});
+  EXPECT_EQ(Pixel(30, 20), kWhite);
 }
 
 }  // namespace
