@@ -34,6 +34,10 @@ bool BuildGuard::Enter(bool counts_document) {
   return true;
 }
 
+bool BuildGuard::Exhausted() {
+  return g_depth >= kMaxDepth || (g_depth > 0 && g_documents >= kMaxDocuments);
+}
+
 int BuildGuard::Depth() {
   return g_depth;
 }

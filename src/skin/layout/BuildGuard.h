@@ -27,6 +27,9 @@ class BuildGuard {
 
   // Levels entered right now.
   static int Depth();
+  // True when no further document could be entered now: the depth or the
+  // budget of the outermost build is used up.
+  static bool Exhausted();
 
  private:
   bool Enter(bool counts_document);

@@ -118,7 +118,8 @@ class WindowBuilder::Pass {
     const XmlAttribute* count_attribute = element.FindAttribute(u"count");
     const int count = count_attribute ? ReadInt(Truncated(count_attribute->value)) : 1;
     const std::u16string path(Truncated(source->value));
-    for (int i = 0; i < count; ++i) {
+    // A large count ends with the document budget, not after every copy.
+    for (int i = 0; i < count && !BuildGuard::Exhausted(); ++i) {
       if (parent) {
         Control* added = WindowBuilder().BuildFile(path, window_, parent, creator_, nullptr);
         if (!*first) *first = added;

@@ -150,6 +150,14 @@ TEST(WindowBuilderTest, IncludeLoopsStopAtTheDepthLimit) {
   // The next build starts with a fresh budget.
   root = ui::WindowBuilder().Create(u"loop.xml", &window, nullptr);
   EXPECT_EQ(Depth(root.get()), ui::BuildGuard::kMaxDepth);
+
+  // A huge count stops with the budget instead of trying every copy.
+  theme.Write("one.xml", R"(<One><Control/></One>)");
+  theme.Write("many.xml", R"(<Many><VBox><Include source="one.xml" count="2147483647"/>)"
+                          R"(<Include source="missing.xml" count="2147483647"/></VBox></Many>)");
+  root = ui::WindowBuilder().Create(u"many.xml", &window, nullptr);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->AsBox()->GetCount(), static_cast<size_t>(ui::BuildGuard::kMaxDocuments - 1));
 }
 
 struct WindowCase {
