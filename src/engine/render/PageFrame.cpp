@@ -25,7 +25,9 @@ CefRefPtr<CefBrowser> PageFrame::GetBrowser() {
 }
 
 FrameRef PageFrame::Ref() {
-  return FrameRef{id_, is_main_, GetURL().ToString()};
+  // Sent with every message: WebKit's text as it is, without a UTF-16 round.
+  const char* uri = webkit_frame_get_uri(frame_.get());
+  return FrameRef{id_, is_main_, uri ? uri : ""};
 }
 
 void PageFrame::Detach() {
