@@ -21,12 +21,6 @@ struct FrameRef {
 // is main, frame URL, and the argument list as variants of b, i, d, s or "mv"
 // (null).
 GVariant* EncodeMessage(const FrameRef& frame, const CefProcessMessage& message);
-//
-// Every application message from the render process is sent with a reply
-// handler. The browser process keeps it open and sends its next message for
-// the same frame as the reply (decoded on arrival exactly like a message sent
-// to the page), or lets it go unanswered; the render process ignores that.
-// Engine messages are sent without one.
 // Null when |parameters| is not of the form above.
 CefRefPtr<CefProcessMessage> DecodeMessage(const char* name, GVariant* parameters, FrameRef* frame);
 

@@ -157,7 +157,6 @@ void WebViewBrowser::OnViewDestroyed(GtkWidget*, gpointer data) {
   CefRefPtr<WebViewBrowser> self = std::move(browser->self_);
   browser->Disconnect();
   if (browser->devtools_) browser->CloseDevTools();
-  browser->reply_slots_.clear();
   browser->view_.reset();
   browser->widget_ = nullptr;
   browser->own_window_ = nullptr;
@@ -259,35 +258,12 @@ void WebViewBrowser::LoadMainFrameURL(const CefString& url) {
   if (view_) webkit_web_view_load_uri(view_.get(), url.ToString().c_str());
 }
 
-void WebViewBrowser::KeepReplySlot(const FrameRef& from, WebKitUserMessage* message) {
-  // Bounded: a page may send many messages nothing ever answers.
-  constexpr size_t kMaxReplySlots = 64;
-  if (reply_slots_.size() == kMaxReplySlots) reply_slots_.pop_front();
-  reply_slots_.push_back(ReplySlot{from.id, from.is_main, GObjectPtr<WebKitUserMessage>::Retain(message)});
-}
-
-GObjectPtr<WebKitUserMessage> WebViewBrowser::TakeReplySlot(BrowserFrame& frame) {
-  const bool is_main = frame.IsMain();
-  const int64_t id = frame.GetIdentifier();
-  for (auto it = reply_slots_.begin(); it != reply_slots_.end(); ++it) {
-    if (is_main ? !it->is_main : (it->is_main || it->frame_id != id)) continue;
-    GObjectPtr<WebKitUserMessage> slot = std::move(it->message);
-    reply_slots_.erase(it);
-    return slot;
-  }
-  return {};
-}
-
 void WebViewBrowser::SendToPage(BrowserFrame& frame, const CefProcessMessage& message) {
   if (!view_) return;
   FrameRef ref{frame.GetIdentifier(), frame.IsMain(), std::string()};
   WebKitUserMessage* user_message =
       webkit_user_message_new(message.GetName().ToString().c_str(), EncodeMessage(ref, message));
-  // Either way the page's engine decodes the same message for |frame|.
-  if (GObjectPtr<WebKitUserMessage> slot = TakeReplySlot(frame))
-    webkit_user_message_send_reply(slot.get(), user_message);
-  else
-    webkit_web_view_send_message_to_page(view_.get(), user_message, nullptr, nullptr, nullptr);
+  webkit_web_view_send_message_to_page(view_.get(), user_message, nullptr, nullptr, nullptr);
 }
 
 void WebViewBrowser::WasHidden(bool hidden) {

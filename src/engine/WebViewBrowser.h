@@ -2,7 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,11 +87,6 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   void Disconnect();
   BrowserFrame& FrameFor(const FrameRef& ref);
-  // Keeps |message| (an application message of the page, sent by |from|)
-  // open, so that the next message for that frame can travel as its reply.
-  void KeepReplySlot(const FrameRef& from, WebKitUserMessage* message);
-  // The oldest open message sent by |frame|, taken out; null when none.
-  GObjectPtr<WebKitUserMessage> TakeReplySlot(BrowserFrame& frame);
 
   GObjectPtr<WebKitWebView> view_;  // null for an adopted view
   GtkWidget* widget_;               // the view's widget; null once destroyed
@@ -103,17 +97,6 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<BrowserFrame> main_frame_;
   std::map<int64_t, CefRefPtr<BrowserFrame>> frames_;
   std::vector<gulong> handlers_;
-  // Page messages open for a reply, oldest first: answering a page's call
-  // through WebKit's reply is the path a bare extension uses. Slots belong
-  // to the page's current document and process, so a commit or a process
-  // end drops them (the page then gets WebKit's "unhandled" answer, which
-  // its engine ignores).
-  struct ReplySlot {
-    int64_t frame_id;
-    bool is_main;
-    GObjectPtr<WebKitUserMessage> message;
-  };
-  std::deque<ReplySlot> reply_slots_;
   bool notify_close_ = true;
   bool load_committed_ = false;
   int cursor_type_ = -1;

@@ -258,7 +258,6 @@ void WebViewEvents::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
   CefRefPtr<WebViewBrowser> keep(&browser);
   if (event == WEBKIT_LOAD_COMMITTED) {
     browser.load_committed_ = true;
-    browser.reply_slots_.clear();
     browser.main_frame_->SetURL(Text(webkit_web_view_get_uri(view)));
     if (handler) handler->OnLoadStart(keep, browser.main_frame_, TT_EXPLICIT);
     return;
@@ -346,7 +345,6 @@ gboolean WebViewEvents::OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* 
 void WebViewEvents::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
   WebViewBrowser& browser = Browser(self);
   LogEngine("WARNING", "Render process of browser " + std::to_string(browser.id_) + " terminated");
-  browser.reply_slots_.clear();
   CefRefPtr<CefRequestHandler> handler = browser.client_ ? browser.client_->GetRequestHandler() : nullptr;
   if (!handler) return;
   cef_termination_status_t status = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? TS_PROCESS_CRASHED
@@ -382,8 +380,6 @@ gboolean WebViewEvents::OnUserMessage(WebKitWebView*, WebKitUserMessage* user_me
   if (!message) return FALSE;
   CefRefPtr<BrowserFrame> frame(&browser.FrameFor(ref));
   CefRefPtr<WebViewBrowser> keep(&browser);
-  // Before the client runs: its answer may be sent from within.
-  browser.KeepReplySlot(ref, user_message);
   if (browser.client_) browser.client_->OnProcessMessageReceived(keep, frame, PID_RENDERER, message);
   return TRUE;
 }

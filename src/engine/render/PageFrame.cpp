@@ -25,9 +25,7 @@ CefRefPtr<CefBrowser> PageFrame::GetBrowser() {
 }
 
 FrameRef PageFrame::Ref() {
-  // Sent with every message: WebKit's text as it is, without a UTF-16 round.
-  const char* uri = webkit_frame_get_uri(frame_.get());
-  return FrameRef{id_, is_main_, uri ? uri : ""};
+  return FrameRef{id_, is_main_, GetURL().ToString()};
 }
 
 void PageFrame::Detach() {

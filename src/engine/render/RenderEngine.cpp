@@ -110,33 +110,23 @@ void RenderEngine::OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage
 }
 
 gboolean RenderEngine::OnUserMessage(WebKitWebPage* page, WebKitUserMessage* user_message, gpointer self) {
-  return static_cast<RenderEngine*>(self)->Receive(page, user_message);
-}
-
-void RenderEngine::OnReply(GObject* page, GAsyncResult* result, gpointer) {
-  // An error means the browser process let the message go unanswered.
-  auto reply = GObjectPtr<WebKitUserMessage>::Adopt(
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr));
-  if (reply && g_engine) g_engine->Receive(WEBKIT_WEB_PAGE(page), reply.get());
-}
-
-bool RenderEngine::Receive(WebKitWebPage* page, WebKitUserMessage* user_message) {
-  PageBrowser* browser = FindBrowser(webkit_web_page_get_id(page));
+  auto* engine = static_cast<RenderEngine*>(self);
+  PageBrowser* browser = engine->FindBrowser(webkit_web_page_get_id(page));
   FrameRef ref;
   const char* name = webkit_user_message_get_name(user_message);
   CefRefPtr<CefProcessMessage> message = DecodeMessage(name, webkit_user_message_get_parameters(user_message), &ref);
-  if (!browser || !message) return false;
+  if (!browser || !message) return FALSE;
   CefRefPtr<PageBrowser> keep(browser);
   // Sent to a frame this process does not know (or to the main frame before
   // the browser process knew its identifier): the main frame takes it.
   CefRefPtr<CefFrame> frame = ref.is_main ? nullptr : browser->FindFrame(ref.id);
   if (!frame) frame = browser->GetMainFrame();
   if (IsEngineMessage(name)) {
-    HandleEngineMessage(*browser, static_cast<PageFrame*>(frame.get()), name, *message);
-    return true;
+    engine->HandleEngineMessage(*browser, static_cast<PageFrame*>(frame.get()), name, *message);
+    return TRUE;
   }
-  if (handler_) handler_->OnProcessMessageReceived(keep, frame, PID_BROWSER, message);
-  return true;
+  if (engine->handler_) engine->handler_->OnProcessMessageReceived(keep, frame, PID_BROWSER, message);
+  return TRUE;
 }
 
 void RenderEngine::HandleEngineMessage(PageBrowser&, PageFrame* frame, const char* name,
@@ -165,15 +155,9 @@ void RenderEngine::OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* c
 
 void RenderEngine::SendToBrowser(PageBrowser& browser, const FrameRef& frame, const CefProcessMessage& message) {
   if (!browser.page()) return;
-  const std::string name = message.GetName().ToString();
-  WebKitUserMessage* user_message = webkit_user_message_new(name.c_str(), EncodeMessage(frame, message));
-  // An application message leaves the browser process a reply to carry its
-  // next message for this frame (see MessageCodec.h); engine messages are
-  // never answered.
-  if (IsEngineMessage(name.c_str()))
-    webkit_web_page_send_message_to_view(browser.page(), user_message, nullptr, nullptr, nullptr);
-  else
-    webkit_web_page_send_message_to_view(browser.page(), user_message, nullptr, &OnReply, nullptr);
+  WebKitUserMessage* user_message =
+      webkit_user_message_new(message.GetName().ToString().c_str(), EncodeMessage(frame, message));
+  webkit_web_page_send_message_to_view(browser.page(), user_message, nullptr, nullptr, nullptr);
 }
 
 void RenderEngine::ForgetContext(JSCContext* context) {

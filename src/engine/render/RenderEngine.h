@@ -40,13 +40,9 @@ class RenderEngine {
   static void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer self);
   static void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer self);
   static gboolean OnUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer self);
-  static void OnReply(GObject* page, GAsyncResult* result, gpointer);
   static void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer self);
   static void OnPageGone(gpointer self, GObject* page);
 
-  // A message from the browser process, sent to the page or as the reply to
-  // one of its messages. False when it is not one of ours.
-  bool Receive(WebKitWebPage* page, WebKitUserMessage* user_message);
   void HandleEngineMessage(PageBrowser& browser, PageFrame* frame, const char* name, const CefProcessMessage& message);
 
   WebKitWebExtension* extension_;  // lives as long as the process
