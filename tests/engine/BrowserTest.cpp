@@ -24,6 +24,8 @@ class BrowserTest : public EngineTest {
                  "<html><body><a id='blank' target='_blank' href='/popup-link'>x</a></body></html>");
     server_->Add("/form", "<html><body><input id='text'><button id='button'>b</button></body></html>");
     server_->Add("/frames", "<html><body><iframe src='/page'></iframe></body></html>");
+    server_->Add("/caller", "<html><body><script>DedEreZudAzozudid.call('Sub', () => {});</script></body></html>");
+    server_->Add("/calling-frame", "<html><head><title>t</title></head><body><iframe src='/caller'></iframe></body></html>");
   }
 };
 
@@ -144,6 +146,23 @@ TEST_F(BrowserTest, ExtensionNativeFunctionsReachTheHandlerAndAnswerThePage) {
   // The natives stay out of the page's global object.
   Eval(browser, "document.title = 'globals:' + typeof call + ':' + typeof register;");
   EXPECT_TRUE(WaitForTitle("globals:undefined:undefined"));
+}
+
+// Answers sent to a sub-frame that called reach that frame, in the order
+// they were sent.
+TEST_F(BrowserTest, AnswersToAFramesMessageReachThatFrameInOrder) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  client_->on_message = [](CefRefPtr<CefFrame> frame, CefRefPtr<CefProcessMessage> message) {
+    if (message->GetName() != CefString(kCall)) return;
+    for (const char* script : {"top.document.title = (window === top ? 'main' : 'sub') + ':';",
+                               "top.document.title += 'second';"}) {
+      CefRefPtr<CefProcessMessage> eval = CefProcessMessage::Create(kEval);
+      eval->GetArgumentList()->SetString(0, script);
+      frame->SendProcessMessage(PID_RENDERER, eval);
+    }
+  };
+  LoadAndWait(browser, server_->Url("/calling-frame"));
+  EXPECT_TRUE(WaitForTitle("sub:second"));
 }
 
 TEST_F(BrowserTest, ReloadReleasesTheOldScriptContext) {
