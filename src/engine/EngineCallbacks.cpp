@@ -5,6 +5,20 @@
 
 namespace engine {
 
+namespace {
+
+// The server names a download: only the last component of its name is used,
+// so that the name cannot lead out of the download folder.
+std::string SafeFileName(const std::string& suggested) {
+  char* base = g_path_get_basename(suggested.empty() ? "download" : suggested.c_str());
+  std::string name = base;
+  g_free(base);
+  if (name.empty() || name == "." || name == ".." || name == G_DIR_SEPARATOR_S) return "download";
+  return name;
+}
+
+}  // namespace
+
 ContextMenuParams::ContextMenuParams(WebKitHitTestResult* hit, GdkEvent* event) {
   double x = 0, y = 0;
   if (event && gdk_event_get_coords(event, &x, &y)) {
@@ -74,12 +88,9 @@ void BeforeDownloadCallback::Continue(const CefString& download_path, bool) {
   std::string path = download_path.ToString();
   if (path.empty()) {
     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download_.get()));
-    char* name = g_path_get_basename(uri ? uri : "download");
-    char* joined = g_build_filename(folder ? folder : g_get_home_dir(), name, nullptr);
+    char* joined = g_build_filename(folder ? folder : g_get_home_dir(), SafeFileName(suggested_name_).c_str(), nullptr);
     path = joined;
     g_free(joined);
-    g_free(name);
   }
   // The 4.1 API takes the destination as a URI.
   char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);

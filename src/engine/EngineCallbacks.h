@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <utility>
+
 #include "engine/CefContextMenu.h"
 #include "engine/CefDialogCallbacks.h"
 #include "engine/CefDownload.h"
@@ -74,12 +77,15 @@ class DownloadItem : public CefDownloadItem {
 // Sets the download's destination; cancels it when dropped unanswered.
 class BeforeDownloadCallback : public CefBeforeDownloadCallback {
  public:
-  explicit BeforeDownloadCallback(WebKitDownload* download) : download_(GObjectPtr<WebKitDownload>::Retain(download)) {}
+  // |suggested_name| is the server's name for the file (UTF-8).
+  BeforeDownloadCallback(WebKitDownload* download, std::string suggested_name)
+      : download_(GObjectPtr<WebKitDownload>::Retain(download)), suggested_name_(std::move(suggested_name)) {}
   ~BeforeDownloadCallback() override;
   void Continue(const CefString& download_path, bool show_dialog) override;
 
  private:
   GObjectPtr<WebKitDownload> download_;
+  std::string suggested_name_;
   bool answered_ = false;
   IMPLEMENT_REFCOUNTING(BeforeDownloadCallback);
 };

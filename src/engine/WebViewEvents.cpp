@@ -130,7 +130,7 @@ gboolean OnDecideDestination(WebKitDownload* download, char* suggested, gpointer
   }
   // Goes on once the callback is answered (WebKit waits for the destination).
   handler->OnBeforeDownload(tracker->browser, new DownloadItem(download, tracker->id, tracker->suggested),
-                            tracker->suggested, new BeforeDownloadCallback(download));
+                            tracker->suggested, new BeforeDownloadCallback(download, tracker->suggested));
   return TRUE;
 }
 

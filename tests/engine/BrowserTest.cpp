@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "EngineFixture.h"
 #include "TestMessages.h"
@@ -25,6 +27,7 @@ class BrowserTest : public EngineTest {
     server_->Add("/form", "<html><body><input id='text'><button id='button'>b</button></body></html>");
     server_->Add("/frames", "<html><body><iframe src='/page'></iframe></body></html>");
     server_->Add("/caller", "<html><body><script>DedEreZudAzozudid.call('Sub', () => {});</script></body></html>");
+    server_->Add("/files/report.bin", "downloaded bytes", 200, "application/octet-stream");
     server_->Add("/calling-frame", "<html><head><title>t</title></head><body><iframe src='/caller'></iframe></body></html>");
   }
 };
@@ -163,6 +166,59 @@ TEST_F(BrowserTest, AnswersToAFramesMessageReachThatFrameInOrder) {
   };
   LoadAndWait(browser, server_->Url("/calling-frame"));
   EXPECT_TRUE(WaitForTitle("sub:second"));
+}
+
+// Hears downloads; Continue goes to |destination| when one is set.
+class DownloadClient : public RecordingClient, public CefDownloadHandler {
+ public:
+  CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return this; }
+  void OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>, const CefString& suggested_name,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override {
+    suggested.push_back(suggested_name.ToString());
+    if (!destination.empty()) callback->Continue(destination, false);
+  }
+  void OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
+                         CefRefPtr<CefDownloadItemCallback>) override {
+    if (item->IsComplete()) completed.push_back(item->GetFullPath().ToString());
+    if (item->IsCanceled()) ++canceled;
+  }
+
+  std::string destination;
+  std::vector<std::string> suggested, completed;
+  int canceled = 0;
+  IMPLEMENT_REFCOUNTING(DownloadClient);
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(BrowserTest, DownloadsGoOnOnlyWhenContinued) {
+  char* folder = g_dir_make_tmp("download-test-XXXXXX", nullptr);
+  const std::string target = std::string(folder) + "/saved.bin";
+  g_free(folder);
+
+  CefRefPtr<DownloadClient> client = new DownloadClient();
+  client->destination = target;
+  client_ = client;
+  CefRefPtr<CefBrowser> continued = CreateBrowser();
+  continued->GetMainFrame()->LoadURL(server_->Url("/files/report.bin"));
+  ASSERT_TRUE(RunUntil([&] { return !client->completed.empty(); }));
+  EXPECT_EQ(client->suggested, std::vector<std::string>{"report.bin"});
+  EXPECT_EQ(client->completed[0], target);
+  EXPECT_EQ(ReadFile(target), "downloaded bytes");
+
+  // The callback released unanswered: the download is cancelled.
+  CefRefPtr<DownloadClient> refusing = new DownloadClient();
+  client_ = refusing;
+  CefRefPtr<CefBrowser> refused = CreateBrowser();
+  refused->GetMainFrame()->LoadURL(server_->Url("/files/report.bin"));
+  ASSERT_TRUE(RunUntil([&] { return refusing->canceled > 0; }));
+  EXPECT_EQ(refusing->suggested.size(), 1u);
+  EXPECT_TRUE(refusing->completed.empty());
 }
 
 TEST_F(BrowserTest, ReloadReleasesTheOldScriptContext) {
