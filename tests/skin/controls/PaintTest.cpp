@@ -226,24 +226,25 @@ TEST_F(PaintTest, FadeHotBlendsTheHotLookInAndOut) {
   host.on_screen = true;
   Control control;
   control.SetHost(&host);
-  control.ApplyAttributeList(u"normalcolor=\"red\" hotcolor=\"blue\" fadehot=\"true\"");
-  control.SetState(ControlState::kHot);
-  Paint(control, Rect{10, 10, 60, 40});
-  EXPECT_EQ(Pixel(30, 20), kRed);
-  FinishFade(control);
-  Paint(control, Rect{10, 10, 60, 40});
-  EXPECT_EQ(Pixel(30, 20), kBlue);
-  control.SetState(ControlState::kNormal);
-  Paint(control, Rect{10, 10, 60, 40});
-  EXPECT_EQ(Pixel(30, 20), kBlue);
-  FinishFade(control);
-  Paint(control, Rect{10, 10, 60, 40});
-  EXPECT_EQ(Pixel(30, 20), kRed);
-  // Pressed shows its own look at once.
-  control.SetAttribute(u"pushedcolor", u"white");
-  control.SetState(ControlState::kPushed);
-  Paint(control, Rect{10, 10, 60, 40});
-  EXPECT_EQ(Pixel(30, 20), kWhite);
+  control.ApplyAttributeList(u"normalcolor=\"red\" hotcolor=\"blue\" pushedcolor=\"white\" fadehot=\"true\"");
+  struct Step {
+    ControlState state;
+    bool finish;  // let the fade run out before painting
+    Color painted;
+  };
+  const Step steps[] = {
+      {ControlState::kHot, false, kRed},      // the hot look starts from nothing
+      {ControlState::kHot, true, kBlue},
+      {ControlState::kNormal, false, kBlue},  // and goes out gradually
+      {ControlState::kNormal, true, kRed},
+      {ControlState::kPushed, false, kWhite},  // pressed shows at once
+  };
+  for (const Step& step : steps) {
+    control.SetState(step.state);
+    if (step.finish) FinishFade(control);
+    Paint(control, Rect{10, 10, 60, 40});
+    EXPECT_EQ(Pixel(30, 20), step.painted) << static_cast<int>(step.state) << " " << step.finish;
+  }
 }
 
 }  // namespace
