@@ -9,18 +9,25 @@
 //      page, against a bare WebKitWebView loading the same page.
 // Both trips are timed in the UI process, as the gaps between consecutive
 // arrivals of a page's calls: each gap is one full trip. Pages' clocks are
-// too coarse for this.
+// too coarse for this. Beside the time, the CPU each trip costs the UI
+// process and the web processes (all their threads, from the scheduler's
+// counts), which on a loaded machine varies far less than the wall time.
 //
 // Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bridge/bench/bridge/bench_bridge
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,6 +64,76 @@ double Median(std::vector<double> values) {
 
 double Millis(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Nanoseconds the scheduler has run all threads of process |pid| for.
+long long ProcessRunNanos(const std::string& pid) {
+  long long total = 0;
+  const std::string tasks = "/proc/" + pid + "/task";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.')
+        continue;
+      std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+      long long run = 0;
+      if (schedstat >> run)
+        total += run;
+    }
+    closedir(dir);
+  }
+  return total;
+}
+
+// CPU run so far by this process and by each of its WebKit web processes.
+struct CpuSnapshot {
+  long long ui = 0;
+  std::map<std::string, long long> web;  // by pid
+
+  static CpuSnapshot Take() {
+    CpuSnapshot snapshot;
+    snapshot.ui = ProcessRunNanos("self");
+    const std::string self = std::to_string(getpid());
+    if (DIR* proc = opendir("/proc")) {
+      while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+          continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+          continue;
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        char state = 0;
+        long long ppid = 0;
+        if (sscanf(line.c_str() + close + 1, " %c %lld", &state, &ppid) != 2)
+          continue;
+        if (std::to_string(ppid) == self && comm.rfind("WebKitWebProces", 0) == 0)
+          snapshot.web[entry->d_name] = ProcessRunNanos(entry->d_name);
+      }
+      closedir(proc);
+    }
+    return snapshot;
+  }
+};
+
+// CPU per trip between two snapshots, in microseconds (web processes alive at
+// both only).
+struct TripCpu {
+  double ui = 0;
+  double web = 0;
+};
+
+TripCpu CpuPerTrip(const CpuSnapshot& start, const CpuSnapshot& end, int trips) {
+  TripCpu cpu;
+  cpu.ui = (end.ui - start.ui) / 1000.0 / trips;
+  for (const auto& [pid, nanos] : end.web) {
+    auto it = start.web.find(pid);
+    if (it != start.web.end())
+      cpu.web += (nanos - it->second) / 1000.0 / trips;
+  }
+  return cpu;
 }
 
 // Gaps between consecutive arrivals, in microseconds.
@@ -167,40 +244,59 @@ void LoadBare(GtkWidget* view, const std::string& url, bool* finished) {
 
 // Round trips ---------------------------------------------------------------------
 
-std::vector<double> BridgeTrips(const std::string& url) {
+// The CPU is counted from the first arrival to the last, i.e. over kTrips
+// whole trips.
+std::vector<double> BridgeTrips(const std::string& url, TripCpu* cpu) {
   ControlSession session;
   session.Start("about:blank");
   RunUntil([&] { return session.created; });
   std::vector<Clock::time_point> arrivals;
   arrivals.reserve(kTrips + 1);
+  CpuSnapshot first, last;
   session.control->RegisterNativeFunction(
       u"Trip",
-      [&arrivals](const std::string&, dor_eved::ReportResult report) {
+      [&](const std::string&, dor_eved::ReportResult report) {
         arrivals.push_back(Clock::now());
+        if (arrivals.size() == 1)
+          first = CpuSnapshot::Take();
+        else if (arrivals.size() == kTrips + 1)
+          last = CpuSnapshot::Take();
         report(false, "{}");
       },
       /*global=*/false);
   session.control->LoadUrl(CefString(url));
   RunUntil([&] { return arrivals.size() == kTrips + 1; });
+  *cpu = CpuPerTrip(first, last, kTrips);
   session.Stop();
   return Gaps(arrivals);
 }
 
-std::vector<double> BareTrips(GtkWidget* fixed, WebKitWebContext* context, const std::string& url) {
-  std::vector<Clock::time_point> arrivals;
-  arrivals.reserve(kTrips + 1);
+struct BareArrivals {
+  std::vector<Clock::time_point> times;
+  CpuSnapshot first, last;
+};
+
+std::vector<double> BareTrips(GtkWidget* fixed, WebKitWebContext* context, const std::string& url, TripCpu* cpu) {
+  BareArrivals arrivals;
+  arrivals.times.reserve(kTrips + 1);
   GtkWidget* view = NewBareView(fixed, context);
   g_signal_connect(view, "user-message-received",
                    G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-                     static_cast<std::vector<Clock::time_point>*>(data)->push_back(Clock::now());
+                     auto* arrivals = static_cast<BareArrivals*>(data);
+                     arrivals->times.push_back(Clock::now());
+                     if (arrivals->times.size() == 1)
+                       arrivals->first = CpuSnapshot::Take();
+                     else if (arrivals->times.size() == kTrips + 1)
+                       arrivals->last = CpuSnapshot::Take();
                      webkit_user_message_send_reply(message, webkit_user_message_new("bare-trip-reply", nullptr));
                      return TRUE;
                    }),
                    &arrivals);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
-  RunUntil([&] { return arrivals.size() == kTrips + 1; });
+  RunUntil([&] { return arrivals.times.size() == kTrips + 1; });
+  *cpu = CpuPerTrip(arrivals.first, arrivals.last, kTrips);
   gtk_widget_destroy(view);
-  return Gaps(arrivals);
+  return Gaps(arrivals.times);
 }
 
 // Starts ----------------------------------------------------------------------------
@@ -260,18 +356,30 @@ int main() {
 
   // Rounds alternate so that the machine's load weighs on both sides alike.
   std::vector<double> bridge_all, bare_all;
+  std::vector<double> bridge_ui, bridge_web, bare_ui, bare_web;
   for (int round = 0; round < kTripRounds; ++round) {
-    std::vector<double> bridge = BridgeTrips(bridge_page);
-    std::vector<double> plain = BareTrips(fixed, bare, bare_page);
-    printf("round %d: bridge %.0f us, bare %.0f us (medians of %d trips)\n", round + 1, Median(bridge),
-           Median(plain), kTrips);
+    TripCpu bridge_cpu, bare_cpu;
+    std::vector<double> bridge = BridgeTrips(bridge_page, &bridge_cpu);
+    std::vector<double> plain = BareTrips(fixed, bare, bare_page, &bare_cpu);
+    printf("round %d: bridge %.0f us, bare %.0f us (medians of %d trips); CPU per trip: bridge UI %.1f + web %.1f us,"
+           " bare UI %.1f + web %.1f us\n",
+           round + 1, Median(bridge), Median(plain), kTrips, bridge_cpu.ui, bridge_cpu.web, bare_cpu.ui, bare_cpu.web);
     bridge_all.insert(bridge_all.end(), bridge.begin(), bridge.end());
     bare_all.insert(bare_all.end(), plain.begin(), plain.end());
+    bridge_ui.push_back(bridge_cpu.ui);
+    bridge_web.push_back(bridge_cpu.web);
+    bare_ui.push_back(bare_cpu.ui);
+    bare_web.push_back(bare_cpu.web);
   }
   const double bridge_median = Median(bridge_all);
   const double bare_median = Median(bare_all);
   printf("round trip, median of %zu trips: bridge %.0f us, bare WebKit user message %.0f us, ratio %.2f\n",
          bridge_all.size(), bridge_median, bare_median, bridge_median / bare_median);
+  printf("CPU per trip, medians of %d rounds: bridge UI %.1f + web %.1f = %.1f us, bare UI %.1f + web %.1f = %.1f us,"
+         " ratio %.2f\n",
+         kTripRounds, Median(bridge_ui), Median(bridge_web), Median(bridge_ui) + Median(bridge_web), Median(bare_ui),
+         Median(bare_web), Median(bare_ui) + Median(bare_web),
+         (Median(bridge_ui) + Median(bridge_web)) / (Median(bare_ui) + Median(bare_web)));
 
   std::vector<double> control_ms, bare_ms;
   for (int i = 0; i < kStarts; ++i) {
