@@ -17,11 +17,14 @@ struct FrameRef {
 };
 
 // Process messages travel as WebKit user messages: the message name is the
-// user message's name, the parameters are "(xbsav)": frame identifier, frame
-// is main, frame URL, and the argument list as variants of b, i, d, s or "mv"
-// (null).
+// user message's name, the parameters one byte array ("ay") packing the
+// frame the message is sent by or to (identifier, is main, URL) and the
+// argument list, a tag per value and then its payload in host order (both
+// ends are the same build on the same machine). Flat bytes cost far less to
+// make and read than nested variants.
 GVariant* EncodeMessage(const FrameRef& frame, const CefProcessMessage& message);
-// Null when |parameters| is not of the form above.
+// Null when |parameters| is not of the form above (a malformed argument list
+// included).
 CefRefPtr<CefProcessMessage> DecodeMessage(const char* name, GVariant* parameters, FrameRef* frame);
 
 // Names of the engine's own messages between its two halves; never delivered
