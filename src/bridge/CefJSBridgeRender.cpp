@@ -17,7 +17,7 @@ void SendToBrowser(const CefRefPtr<CefBrowser>& browser, CefRefPtr<CefProcessMes
     frame->SendProcessMessage(PID_BROWSER, message);
 }
 
-// The global JSON object's function |name| ("parse" or "stringify").
+// The global JSON object's function |name|.
 CefRefPtr<CefV8Value> JsonFunction(const CefRefPtr<CefV8Context>& context, const char16_t* name) {
   CefRefPtr<CefV8Value> json = context->GetGlobal()->GetValue(CefString(u"JSON"));
   if (!json || !json->IsObject())
@@ -29,10 +29,7 @@ CefRefPtr<CefV8Value> JsonFunction(const CefRefPtr<CefV8Context>& context, const
 // Parses |text| with the context's JSON.parse. An invalid text yields null
 // rather than nothing, so that the page still hears back.
 CefRefPtr<CefV8Value> ParseJson(const CefRefPtr<CefV8Context>& context, const CefString& text) {
-  CefRefPtr<CefV8Value> parse = JsonFunction(context, u"parse");
-  CefRefPtr<CefV8Value> parsed;
-  if (parse)
-    parsed = parse->ExecuteFunction(nullptr, {CefV8Value::CreateString(text)});
+  CefRefPtr<CefV8Value> parsed = context->ParseJson(text);
   return parsed ? parsed : CefV8Value::CreateNull();
 }
 

@@ -38,6 +38,10 @@ class CefV8Context : public virtual CefBaseRefCounted {
   virtual bool IsSame(CefRefPtr<CefV8Context> that) = 0;
   // Runs |code| in the context; false with |exception| set when it threw.
   virtual bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, CefString& exception) = 0;
+  // Parses |text| with the global object's own JSON.parse as it is at this
+  // call (a page may have replaced it), called without a receiver. A script
+  // null when there is no callable JSON.parse; null when it threw.
+  virtual CefRefPtr<CefV8Value> ParseJson(const CefString& text) = 0;
 };
 
 // A script value. Creations use the current context.

@@ -108,6 +108,45 @@ TEST_F(BridgeEngineTest, PageCallsNativeFunctionsInEveryForm) {
   EXPECT_EQ(echo_params_[2], R"("hi")");
 }
 
+// Answers are parsed with the page's global JSON.parse as it is when each
+// answer arrives, called without a receiver; a missing or throwing one gives
+// the callback null.
+TEST_F(BridgeEngineTest, AnswersAreParsedWithThePagesJsonParseOfTheMoment) {
+  server_.AddPage("/parse", std::string(kReportScript) + R"(<script>
+    const steps = [
+      ['own', () => {}],
+      ['replaced', () => { JSON.parse = function(t) { 'use strict'; return {text: t, noReceiver: this === undefined}; }; }],
+      ['notFunction', () => { JSON.parse = 5; }],
+      ['throws', () => { JSON.parse = () => { throw new Error('no'); }; }],
+      ['newJsonObject', () => { JSON = {parse: (t) => 'new ' + t, stringify: JSON.stringify}; }],
+    ];
+    function next(i) {
+      if (i === steps.length) { report('done', 0); return; }
+      steps[i][1]();
+      DedEreZudAzozudid.call('Success', function(err, res) { report(steps[i][0], [err, res]); next(i + 1); });
+    }
+    next(0);
+  </script>)");
+  Load("/parse");
+  ASSERT_TRUE(WaitForReport("done"));
+
+  struct Case {
+    const char* tag;
+    const char* value;
+  } const kCases[] = {
+      {"own", R"([false,{"message":"Success."}])"},
+      {"replaced", R"([false,{"text":"{ \"message\": \"Success.\" }","noReceiver":true}])"},
+      {"notFunction", R"([false,null])"},
+      {"throws", R"([false,null])"},
+      {"newJsonObject", R"([false,"new { \"message\": \"Success.\" }"])"},
+  };
+  for (const Case& c : kCases) {
+    const auto* r = FindReport(c.tag);
+    ASSERT_NE(r, nullptr) << c.tag;
+    EXPECT_EQ(r->json, std::string(R"({"tag":")") + c.tag + R"(","value":)" + c.value + "}") << c.tag;
+  }
+}
+
 TEST_F(BridgeEngineTest, PageCallIdentifiersCountAcrossFrames) {
   server_.AddPage("/child", std::string(kReportScript) + R"(<script>
     DedEreZudAzozudid.call('Echo', 'c1', function() {

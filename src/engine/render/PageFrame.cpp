@@ -6,6 +6,7 @@
 #include "engine/render/PageBrowser.h"
 #include "engine/render/RenderEngine.h"
 #include "engine/render/ScriptContext.h"
+#include "engine/render/ScriptValue.h"
 
 namespace engine {
 
@@ -30,7 +31,13 @@ FrameRef PageFrame::Ref() {
 
 void PageFrame::Detach() {
   browser_ = nullptr;
+  json_parser_.reset();
   context_.reset();
+}
+
+JSCValue* PageFrame::JsonParser() {
+  if (!json_parser_ && context_) json_parser_ = GObjectPtr<JSCValue>::Adopt(NewJsonParser(context_.get()));
+  return json_parser_.get();
 }
 
 void PageFrame::LoadURL(const CefString& url) {

@@ -28,7 +28,13 @@ class PageFrame : public CefFrame {
   CefRefPtr<CefV8Context> GetV8Context() override;
 
   JSCContext* context() const { return context_.get(); }
-  void SetContext(JSCContext* context) { context_ = GObjectPtr<JSCContext>::Retain(context); }
+  void SetContext(JSCContext* context) {
+    json_parser_.reset();
+    context_ = GObjectPtr<JSCContext>::Retain(context);
+  }
+  // The current context's JSON parser (NewJsonParser), made on first use and
+  // dropped with the context. Null without a context.
+  JSCValue* JsonParser();
   FrameRef Ref();
   void Detach();
 
@@ -38,6 +44,7 @@ class PageFrame : public CefFrame {
   int64_t id_;
   bool is_main_;
   GObjectPtr<JSCContext> context_;
+  GObjectPtr<JSCValue> json_parser_;  // of context_; holds a reference to it
 
   IMPLEMENT_REFCOUNTING(PageFrame);
 };

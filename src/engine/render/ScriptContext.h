@@ -21,6 +21,7 @@ class ScriptContext : public CefV8Context {
   bool Exit() override;
   bool IsSame(CefRefPtr<CefV8Context> that) override;
   bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, CefString& exception) override;
+  CefRefPtr<CefV8Value> ParseJson(const CefString& text) override;
 
   JSCContext* context() const { return context_.get(); }
 

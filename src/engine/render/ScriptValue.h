@@ -64,6 +64,11 @@ class ScriptValue : public CefV8Value {
 // Makes a function of |context| that calls |handler|'s Execute with |name|.
 JSCValue* NewNativeFunction(JSCContext* context, const CefString& name, CefRefPtr<CefV8Handler> handler);
 
+// Makes a function of |context| that takes a text and parses it with the
+// context's global JSON.parse, looked up at each call; script null when that
+// is not callable.
+JSCValue* NewJsonParser(JSCContext* context);
+
 // Takes the pending exception of |context| (if any) as text and clears it.
 bool TakeException(JSCContext* context, CefString* message);
 

@@ -73,6 +73,25 @@ bool ScriptContext::Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, C
   return true;
 }
 
+CefRefPtr<CefV8Value> ScriptContext::ParseJson(const CefString& text) {
+  // The parser is made once per context and kept by the context's frame; a
+  // context no frame owns (any more) gets one for this call only.
+  RenderEngine* engine = RenderEngine::Get();
+  PageFrame* frame = engine ? engine->FrameOfContext(context_.get()) : nullptr;
+  JSCValue* parser = frame ? frame->JsonParser() : nullptr;
+  GObjectPtr<JSCValue> own;
+  if (!parser) {
+    own = GObjectPtr<JSCValue>::Adopt(NewJsonParser(context_.get()));
+    parser = own.get();
+  }
+  if (!parser) return nullptr;
+  const std::string utf8 = text.ToString();
+  auto result =
+      GObjectPtr<JSCValue>::Adopt(jsc_value_function_call(parser, G_TYPE_STRING, utf8.c_str(), G_TYPE_NONE));
+  if (TakeException(context_.get(), nullptr)) return nullptr;
+  return ScriptValue::Wrap(result.get());
+}
+
 }  // namespace engine
 
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {

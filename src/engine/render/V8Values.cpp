@@ -49,6 +49,26 @@ JSCValue* NewNativeFunction(JSCContext* context, const CefString& name, CefRefPt
                                          &FreeNative, JSC_TYPE_VALUE);
 }
 
+JSCValue* NewJsonParser(JSCContext* context) {
+  // The global object is bound in rather than named, so that nothing the page
+  // declares can stand in for it; "JSON" and "parse" are read at each call.
+  static constexpr char kFactory[] =
+      "(global) => (text) => {"
+      " const json = global.JSON;"
+      " if (json === null || (typeof json !== 'object' && typeof json !== 'function')) return null;"
+      " const parse = json.parse;"
+      " return typeof parse === 'function' ? parse(text) : null; }";
+  auto factory = GObjectPtr<JSCValue>::Adopt(jsc_context_evaluate(context, kFactory, sizeof kFactory - 1));
+  auto global = GObjectPtr<JSCValue>::Adopt(jsc_context_get_global_object(context));
+  JSCValue* parser = jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, global.get(), G_TYPE_NONE);
+  TakeException(context, nullptr);
+  if (parser && !jsc_value_is_function(parser)) {
+    g_object_unref(parser);
+    return nullptr;
+  }
+  return parser;
+}
+
 bool TakeException(JSCContext* context, CefString* message) {
   JSCException* exception = context ? jsc_context_get_exception(context) : nullptr;
   if (!exception) return false;
@@ -145,12 +165,14 @@ CefRefPtr<CefV8Value> ScriptValue::ExecuteFunction(CefRefPtr<CefV8Value> object,
   if (!jsc_value_is_function(value_.get())) return nullptr;
   JSCContext* context = jsc_value_get_context(value_.get());
   std::vector<JSCValue*> values;
-  auto undefined = GObjectPtr<JSCValue>::Adopt(jsc_value_new_undefined(context));
+  values.reserve(arguments.size() + 1);
+  GObjectPtr<JSCValue> undefined;  // made only for an argument of another engine
   JSCValue* receiver = Unwrap(object);
   bool with_receiver = receiver && !jsc_value_is_undefined(receiver);
   if (with_receiver) values.push_back(receiver);
   for (const auto& argument : arguments) {
     JSCValue* value = Unwrap(argument);
+    if (!value && !undefined) undefined = GObjectPtr<JSCValue>::Adopt(jsc_value_new_undefined(context));
     values.push_back(value ? value : undefined.get());
   }
   // A receiver goes through Function.prototype.call, the only way the GLib
