@@ -7,9 +7,10 @@
 namespace engine {
 namespace {
 
-// The parameters: frame identifier (8 bytes), frame is main (1), frame URL
-// (as a string below), then the argument list. Tags of its values: Payloads: bool one byte, int 4 bytes,
-// double 8 bytes, string a 4-byte length and that many UTF-8 bytes, null none.
+// The parameters, one byte array: frame identifier (8 bytes), frame is main
+// (1), frame URL (as a string below), then each argument as a tag and its
+// payload: bool one byte, int 4 bytes, double 8 bytes, string a 4-byte
+// length and that many UTF-8 bytes, null none.
 enum Tag : char { kNull = 'n', kBool = 'b', kInt = 'i', kDouble = 'd', kString = 's' };
 
 template <typename T>
