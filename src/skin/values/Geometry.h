@@ -6,8 +6,7 @@
 
 namespace ui {
 
-// Layout documents may hold any int, so sums of their numbers are done in 64
-// bits and saturated back instead of overflowing.
+// A 64-bit result brought back into int's range, saturating.
 inline int SaturatedInt(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -50,9 +50,8 @@ void ShadowWindow::FollowMain() {
   platform::Rect r;
   platform::GetWindowRect(main, &r);
   const Rect m = GetShadowCorner();
-  SetWindowPos(GetHWND(), main, SaturatedInt(int64_t{r.left} - m.left), SaturatedInt(int64_t{r.top} - m.top),
-               SaturatedInt(int64_t{r.Width()} + m.left + m.right), SaturatedInt(int64_t{r.Height()} + m.top + m.bottom),
-               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  SetWindowPos(GetHWND(), main, r.left - m.left, r.top - m.top, r.Width() + m.left + m.right,
+               r.Height() + m.top + m.bottom, SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 void ShadowWindow::FilterMessage(UINT message, WPARAM wparam, LPARAM) {

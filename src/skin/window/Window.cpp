@@ -11,7 +11,7 @@ namespace {
 
 // A non-zero limit gets the margins of its direction; 0 stays "no limit".
 // Window sizes stay within the coordinate range, margins included.
-int SizeWithMargins(int64_t value, int64_t margins) { return ClampCoordinate(SaturatedInt(value + margins)); }
+int SizeWithMargins(int64_t value, int64_t margins) { return ClampCoordinate(value + margins); }
 
 int LimitWithMargins(int value, int64_t margins) { return value == 0 ? 0 : SizeWithMargins(value, margins); }
 

@@ -108,8 +108,8 @@ void WindowImplBase::WrapInShadowBox() {
   box->SetBkImage(GetShadowImage());
   const int width = content->GetFixedWidth();
   const int height = content->GetFixedHeight();
-  box->SetFixedWidth(width > 0 ? SaturatedInt(int64_t{width} + m.left + m.right) : width);
-  box->SetFixedHeight(height > 0 ? SaturatedInt(int64_t{height} + m.top + m.bottom) : height);
+  box->SetFixedWidth(width > 0 ? width + m.left + m.right : width);
+  box->SetFixedHeight(height > 0 ? height + m.top + m.bottom : height);
   if (IsDefaultShadow()) content->SetBorderRound(kDefaultShadowRound);
   box->Add(std::move(content));
   shadow_box_ = box.get();

@@ -247,8 +247,7 @@ void Window::RepairAlpha(cairo_t* cr, const Rect& dirty) {
     area = client;
     area.Deflate(GetShadowCorner());
     const Rect m = GetShadowCorner();
-    corners = Rect{SaturatedInt(int64_t{m.left} + 1), SaturatedInt(int64_t{m.top} + 1),
-                   SaturatedInt(int64_t{m.right} + 1), SaturatedInt(int64_t{m.bottom} + 1)};
+    corners = Rect{m.left + 1, m.top + 1, m.right + 1, m.bottom + 1};
   } else {
     const Rect& fix = GetAlphaFixCorner();
     if (fix.left <= 0 && fix.top <= 0 && fix.right <= 0 && fix.bottom <= 0) return;
