@@ -1,6 +1,7 @@
 // A bare WebKit web-process extension: the page function bareCall(callback)
 // sends a user message to the UI process and calls |callback| with the
-// reply. The baseline for what the engine's messages cost.
+// reply. The baseline for what the engine's messages and the script
+// bridge's round trip cost.
 #include <webkit2/webkit-web-extension.h>
 
 namespace {
