@@ -70,8 +70,6 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
   engine::EngineLog::Get().Open(settings.log_file.ToString(), settings.log_severity);
   for (const auto& [name, value] : command_line->GetSwitches())
     engine::LogEngine("INFO", "Switch " + name.ToString() + (value.empty() ? "" : "=" + value.ToString()));
-  if (command_line->HasSwitch("ppapi-flash-path"))
-    engine::LogEngine("WARNING", "Pepper Flash is not supported by this engine; the plug-in is not loaded");
 
   if (!engine::EngineContext::Start(settings, app, command_line)) {
     engine::EngineLog::Get().Close();

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "engine/EngineLog.h"
+#include "engine/PreferredLanguages.h"
 #include "engine/WebViewBrowser.h"
+#include "engine/flash/FlashFiles.h"
 
 namespace engine {
 namespace {
@@ -21,6 +23,16 @@ std::string ProgramFolder() {
   std::string exe(path, static_cast<size_t>(length));
   size_t slash = exe.rfind('/');
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+// Pages (and the Flash emulator, which fails to start under the C locale)
+// are offered the player's languages.
+void SetPreferredLanguages(WebKitWebContext* context) {
+  std::vector<std::string> tags = PreferredLanguagesOfProcess();
+  std::vector<const gchar*> list;
+  for (const std::string& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
 }
 
 std::string JoinPath(const std::string& folder, const char* leaf) {
@@ -93,6 +105,9 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  SetPreferredLanguages(context);
+  policies_ = GObjectPtr<WebKitWebsitePolicies>::Adopt(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 
   std::string runtime = RuntimeDirectory();
   webkit_web_context_set_web_extensions_directory(context, runtime.c_str());
@@ -104,8 +119,24 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   }
   extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
   download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
+  SetUpFlash(command_line);
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
   return true;
+}
+
+void EngineContext::SetUpFlash(const CefCommandLine& command_line) {
+  std::string plugin = command_line.GetSwitchValue("ppapi-flash-path").ToString();
+  std::string folder = FlashFolderFromSwitch(RuntimeDirectory(), plugin);
+  std::string why;
+  flash_ = FlashRuntime::Load(folder, &why);
+  if (!flash_) {
+    LogEngine("WARNING", "Flash content will not play: " + why);
+    return;
+  }
+  flash_->Register(context_.get());
+  content_manager_ = flash_->MakeContentManager({});
+  std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
+  LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
 }
 
 EngineContext::~EngineContext() {

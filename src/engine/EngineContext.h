@@ -2,11 +2,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/CefApp.h"
 #include "engine/GObjectPtr.h"
+#include "engine/flash/FlashRuntime.h"
 
 namespace engine {
 
@@ -35,6 +37,11 @@ class EngineContext {
   const ViewOptions& view_options() const { return options_; }
   CefRefPtr<CefApp> app() const { return app_; }
   const std::string& cache_path() const { return cache_path_; }
+  // What every new view shares: the Flash emulator in every frame (null
+  // without a Flash runtime) and the website policies (media may play
+  // without a click, as the plug-in did).
+  WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
+  WebKitWebsitePolicies* website_policies() const { return policies_.get(); }
 
   void AddBrowser(WebViewBrowser* browser);
   void RemoveBrowser(WebViewBrowser* browser);
@@ -51,9 +58,13 @@ class EngineContext {
   bool Create(const CefSettings& settings, const CefCommandLine& command_line);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
+  void SetUpFlash(const CefCommandLine& command_line);
 
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> context_;
+  std::unique_ptr<FlashRuntime> flash_;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  GObjectPtr<WebKitWebsitePolicies> policies_;
   CefRefPtr<CefApp> app_;
   ViewOptions options_;
   std::string cache_path_;

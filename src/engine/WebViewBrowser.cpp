@@ -4,6 +4,7 @@
 
 #include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
+#include "engine/GObjectPtr.h"
 #include "engine/TaskQueue.h"
 #include "engine/WebViewEvents.h"
 
@@ -13,20 +14,34 @@ namespace {
 constexpr int kDefaultWindowWidth = 900;
 constexpr int kDefaultWindowHeight = 700;
 
+// Each view has settings of its own, so that one browser's developer tools
+// or other per-browser settings never reach another.
+WebKitSettings* NewSettings(const ViewOptions& options, const CefBrowserSettings& settings) {
+  WebKitSettings* web_settings = webkit_settings_new();
+  // Every window.open reaches the popup handler, which decides; WebKit's
+  // own popup blocking would hide those without a user gesture.
+  webkit_settings_set_javascript_can_open_windows_automatically(web_settings, TRUE);
+  // Game sound starts with the page, as it did with the Flash plug-in.
+  webkit_settings_set_media_playback_requires_user_gesture(web_settings, FALSE);
+  webkit_settings_set_enable_fullscreen(web_settings, TRUE);
+  if (options.webgl >= 0) webkit_settings_set_enable_webgl(web_settings, options.webgl == 1);
+  if (settings.webgl) webkit_settings_set_enable_webgl(web_settings, settings.webgl == 1);
+  if (settings.javascript) webkit_settings_set_enable_javascript(web_settings, settings.javascript == 1);
+  return web_settings;
+}
+
 WebKitWebView* NewView(const CefBrowserSettings& settings) {
   EngineContext* engine = EngineContext::Get();
   const ViewOptions& options = engine->view_options();
   WebKitWebView* related = options.share_process ? engine->AnyView() : nullptr;
-  GtkWidget* widget = related ? webkit_web_view_new_with_related_view(related)
-                              : webkit_web_view_new_with_context(engine->web_context());
+  GObjectPtr<WebKitSettings> web_settings = GObjectPtr<WebKitSettings>::Adopt(NewSettings(options, settings));
+  // A related view brings its web context (and shares its web process).
+  GtkWidget* widget = GTK_WIDGET(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, related ? "related-view" : "web-context",
+      related ? static_cast<gpointer>(related) : static_cast<gpointer>(engine->web_context()), "settings",
+      web_settings.get(), "website-policies", engine->website_policies(),
+      engine->content_manager() ? "user-content-manager" : nullptr, engine->content_manager(), nullptr));
   WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
-  WebKitSettings* web_settings = webkit_web_view_get_settings(view);
-  // Every window.open reaches the popup handler, which decides; WebKit's
-  // own popup blocking would hide those without a user gesture.
-  webkit_settings_set_javascript_can_open_windows_automatically(web_settings, TRUE);
-  if (options.webgl >= 0) webkit_settings_set_enable_webgl(web_settings, options.webgl == 1);
-  if (settings.webgl) webkit_settings_set_enable_webgl(web_settings, settings.webgl == 1);
-  if (settings.javascript) webkit_settings_set_enable_javascript(web_settings, settings.javascript == 1);
   if (options.device_scale > 0) {
     int screen_scale = gtk_widget_get_scale_factor(widget);
     webkit_web_view_set_zoom_level(view, options.device_scale / (screen_scale > 0 ? screen_scale : 1));

@@ -122,6 +122,10 @@ size_t RecordingClient::CountMessages(const std::string& name) const {
 PageServer* EngineTest::server_ = nullptr;
 
 void EngineTest::SetUpTestSuite() {
+  StartEngine(nullptr);
+}
+
+void EngineTest::StartEngine(CefRefPtr<CefApp> app) {
   if (server_) return;
   // The test module, not the client's, runs in the web processes.
   g_setenv("KESTRUNE_ENGINE_RUNTIME_DIR", KESTRUNE_ENGINE_TEST_RUNTIME_DIR, TRUE);
@@ -133,7 +137,7 @@ void EngineTest::SetUpTestSuite() {
   settings.cache_path = cache_path_;
   settings.log_file = std::string(data) + "/cef.log";
   g_free(data);
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app, nullptr));
   server_ = new PageServer();
 }
 

@@ -109,6 +109,8 @@ class EngineTest : public ::testing::Test {
  public:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // Starts the engine once per test program, with |app|'s hooks.
+  static void StartEngine(CefRefPtr<CefApp> app);
 
  protected:
   void SetUp() override;

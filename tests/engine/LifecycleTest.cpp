@@ -93,7 +93,9 @@ TEST(LifecycleTest, InitializeMakesTheDataFolderAndLogAndCallsTheHooksInOrder) {
   EXPECT_TRUE(g_file_test((data + "CefLocalStorage").c_str(), G_FILE_TEST_IS_DIR));
   char* log = nullptr;
   ASSERT_TRUE(g_file_get_contents((data + "cef.log").c_str(), &log, nullptr, nullptr));
-  EXPECT_NE(std::string(log).find("Pepper Flash is not supported"), std::string::npos);
+  // No Flash folder beside this test: the client runs on without Flash, and
+  // the log says why.
+  EXPECT_NE(std::string(log).find("Flash content will not play: the Flash folder"), std::string::npos) << log;
   EXPECT_NE(std::string(log).find("Switch process-per-site"), std::string::npos);
   g_free(log);
 
@@ -111,7 +113,9 @@ TEST(LifecycleTest, InitializeMakesTheDataFolderAndLogAndCallsTheHooksInOrder) {
 
 TEST(LifecycleTest, PostedTasksRunLaterInOrder) {
   std::vector<int> order;
-  EXPECT_TRUE(CefPostDelayedTask(TID_UI, CefClosure([&] { order.push_back(3); }), 30));
+  // Far enough in the future that a busy machine cannot make it due before
+  // the chain below has run.
+  EXPECT_TRUE(CefPostDelayedTask(TID_UI, CefClosure([&] { order.push_back(3); }), 1000));
   EXPECT_TRUE(CefPostTask(TID_UI, CefClosure([&] { order.push_back(1); })));
   EXPECT_TRUE(CefPostTask(TID_UI, CefClosure([&] {
     order.push_back(2);

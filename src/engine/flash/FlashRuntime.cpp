@@ -1,0 +1,109 @@
+#include "engine/flash/FlashRuntime.h"
+
+#include <glib.h>
+
+#include "engine/flash/FlashScheme.h"
+
+namespace engine {
+namespace {
+
+// A JSON string literal of |text| (UTF-8 passes through; control characters,
+// quotes, backslashes and "<" are escaped).
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == '<') {
+      char escaped[8];
+      g_snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string SocketProxyList(const std::vector<FlashSocketProxy>& proxies) {
+  std::string list = "[";
+  for (const FlashSocketProxy& proxy : proxies) {
+    if (list.size() > 1) list += ",";
+    list += "{\"host\":" + JsonString(proxy.host) + ",\"port\":" + std::to_string(proxy.port) +
+            ",\"proxyUrl\":" + JsonString(proxy.url) + "}";
+  }
+  return list + "]";
+}
+
+}  // namespace
+
+std::unique_ptr<FlashRuntime> FlashRuntime::Load(const std::string& folder, std::string* why) {
+  if (folder.empty()) {
+    *why = "no Flash plug-in path was given";
+    return nullptr;
+  }
+  std::string loader_path = folder + "/" + kLoaderFile;
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(loader_path.c_str(), &contents, &length, &error)) {
+    *why = "the Flash folder " + folder + " holds no runtime (" + (error ? error->message : loader_path) + ")";
+    g_clear_error(&error);
+    return nullptr;
+  }
+  std::string loader(contents, length);
+  g_free(contents);
+  return std::unique_ptr<FlashRuntime>(new FlashRuntime(folder, std::move(loader)));
+}
+
+void FlashRuntime::Register(WebKitWebContext* context) const {
+  FlashScheme::Register(context, folder_);
+}
+
+// The emulator behaves as the plug-in did for the player: it plays at once
+// with sound, shows none of its own overlays, splash or warnings, and follows
+// each element's own parameters (FlashVars, allowScriptAccess, allowFullScreen,
+// scale). Movie links go through the page's navigation. The canvas renderer
+// reaches the first frame soonest and takes the least memory here.
+std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& proxies) {
+  return std::string("(function () {\n"
+                     "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
+                     "  player.config = {\n"
+                     "    publicPath: ") +
+         JsonString(FlashScheme::kBaseAddress) +
+         ",\n"
+         "    polyfills: true,\n"
+         "    autoplay: \"on\",\n"
+         "    unmuteOverlay: \"hidden\",\n"
+         "    splashScreen: false,\n"
+         "    preloader: false,\n"
+         "    warnOnUnsupportedContent: false,\n"
+         "    showSwfDownload: false,\n"
+         "    contextMenu: \"rightClickOnly\",\n"
+         "    openUrlMode: \"allow\",\n"
+         "    allowNetworking: \"all\",\n"
+         "    preferredRenderer: \"canvas\",\n"
+         "    logLevel: \"error\",\n"
+         "    socketProxy: " +
+         SocketProxyList(proxies) +
+         "\n"
+         "  };\n"
+         "})();\n";
+}
+
+GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
+    const std::vector<FlashSocketProxy>& proxies) const {
+  auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
+  // One script: configuration first, then the loader, so that it finds its
+  // configuration when it starts.
+  std::string source = ConfigScript(proxies) + loader_;
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager.get(), script);
+  webkit_user_script_unref(script);
+  return manager;
+}
+
+}  // namespace engine

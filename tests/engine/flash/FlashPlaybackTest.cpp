@@ -1,0 +1,149 @@
+// Flash content in a real WebKit view: the emulator comes from the Flash
+// folder through the client's own scheme and plays the demo's movie.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/EngineFixture.h"
+#include "engine/CefApp.h"
+#include "engine/CefCommandLine.h"
+
+namespace {
+
+class FlashApp : public CefApp {
+ public:
+  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
+    if (type.empty()) command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
+  }
+  IMPLEMENT_REFCOUNTING(FlashApp);
+};
+
+// Runs the main loop for |ms| milliseconds.
+void Pump(int ms) {
+  bool done = false;
+  g_timeout_add(ms, [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &done);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The demo's movies, made by its generator.
+std::string MakeMovies() {
+  char* dir = g_dir_make_tmp("flash-movies-XXXXXX", nullptr);
+  std::string folder = dir;
+  g_free(dir);
+  std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + folder + "'";
+  EXPECT_EQ(system(command.c_str()), 0);
+  return folder;
+}
+
+std::string MoviePage(const std::string& movie) {
+  return "<!doctype html><html><body style='margin:0;background:#000'>"
+         "<object id='movie' type='application/x-shockwave-flash' data='" + movie + "' width='400' height='250'>"
+         "<param name='allowScriptAccess' value='always'></object>"
+         "<script>window.kestruneFlashReady = function (what) { document.title = 'ready:' + what; };</script>"
+         "</body></html>";
+}
+
+class FlashTest : public test::EngineTest {
+ public:
+  static void SetUpTestSuite() {
+    StartEngine(new FlashApp());
+    std::string movies = MakeMovies();
+    std::string swf = ReadFile(movies + "/kestrune.swf");
+    ASSERT_GT(swf.size(), 100u);
+    const char* kFlash = "application/x-shockwave-flash";
+    server_->Add("/kestrune.swf", swf, 200, kFlash);
+    server_->Add("/truncated.swf", swf.substr(0, swf.size() * 2 / 5), 200, kFlash);
+    server_->Add("/corrupt.swf", "CWS\x0a\xff\xff\x00\x00" + std::string(4000, '\x5a'), 200, kFlash);
+    server_->Add("/notflash.swf", "<html>not a movie</html>", 200, kFlash);
+    for (const char* name : {"kestrune", "truncated", "corrupt", "notflash"})
+      server_->Add(std::string("/") + name + ".html", MoviePage(std::string("/") + name + ".swf"));
+  }
+
+ protected:
+  // The colour on screen at (x, y) of the host window.
+  guint32 PixelAt(int x, int y) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gtk_widget_get_window(window_), x, y, 1, 1);
+    if (!pixbuf) return 0;
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+    guint32 rgb = (p[0] << 16) | (p[1] << 8) | p[2];
+    g_object_unref(pixbuf);
+    return rgb;
+  }
+  static bool Near(guint32 a, guint32 b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 12) return false;
+    return true;
+  }
+  // Proves the page still runs scripts and answers.
+  void ExpectPageAlive(CefRefPtr<CefBrowser> browser, const std::string& mark) {
+    Eval(browser, "document.title = '" + mark + "';");
+    EXPECT_TRUE(WaitForTitle(mark));
+  }
+};
+
+TEST_F(FlashTest, MovieIsDrawnInItsElementAndTalksToThePageBothWays) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/kestrune.html"));
+  // The movie's first frame calls the page.
+  ASSERT_TRUE(WaitForTitle("ready:frame1"));
+  // Scaled into the 400 x 250 element: the sky (#2E86DE) fills the upper
+  // part, the ground (#27AE60) the lower.
+  const guint32 kSky = 0x2E86DE, kGround = 0x27AE60;
+  EXPECT_TRUE(test::RunUntil([&] { return Near(PixelAt(20, 20), kSky) && Near(PixelAt(380, 230), kGround); }))
+      << std::hex << PixelAt(20, 20) << " " << PixelAt(380, 230);
+  // Below the element the page's own black shows: the movie stays inside.
+  EXPECT_TRUE(Near(PixelAt(200, 280), 0x000000)) << std::hex << PixelAt(200, 280);
+  // The page calls a callback the movie registered.
+  Eval(browser, "document.title = 'answer:' + document.getElementById('movie').kestrunePing('x');");
+  EXPECT_TRUE(WaitForTitle("answer:pong:x"));
+}
+
+TEST_F(FlashTest, BrokenMoviesLeaveThePageAlive) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  for (const char* name : {"truncated", "corrupt", "notflash"}) {
+    SCOPED_TRACE(name);
+    LoadAndWait(browser, server_->Url(std::string("/") + name + ".html"));
+    Pump(3000);  // time for the emulator to fail on it
+    ExpectPageAlive(browser, std::string("alive-") + name);
+  }
+}
+
+TEST_F(FlashTest, RuntimeSchemeAnswersGetForItsFilesOnly) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/kestrune.html"));
+  Eval(browser, R"JS(
+    (async () => {
+      const base = 'kestrune-flash://runtime/';
+      const probe = async (path, method) => {
+        try {
+          const r = await fetch(base + path, {method});
+          return r.status + (r.ok ? '(' + r.headers.get('content-type') + ')' : '');
+        } catch (e) { return 'failed'; }
+      };
+      const results = [
+        await probe('ruffle.js', 'GET'),
+        await probe('LICENSE_MIT', 'GET'),
+        await probe('ruffle.js', 'POST'),
+        await probe('..%2fPepperFlash%2fruffle.js', 'GET'),
+        await probe('%2e%2e%2f%2e%2e%2fkestrune', 'GET'),
+        await probe('', 'GET'),
+      ];
+      document.title = 'probe:' + results.join(' ');
+    })();
+  )JS");
+  EXPECT_TRUE(WaitForTitle(
+      "probe:200(text/javascript) 200(application/octet-stream) 405 404 404 404"))
+      << ::testing::PrintToString(client_->titles);
+}
+
+}  // namespace
