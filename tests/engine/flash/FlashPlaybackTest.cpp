@@ -1,7 +1,9 @@
-// Flash content in a real WebKit view: the emulator comes from the Flash
-// folder through the client's own scheme and plays the demo's movie.
+// The engine started with the client's switches, in real WebKit views: Flash
+// content plays through the emulator from the Flash folder, and browsers
+// sharing a web process keep their own settings.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
+#include <webkit2/webkit2.h>
 
 #include <fstream>
 #include <iterator>
@@ -15,7 +17,9 @@ namespace {
 class FlashApp : public CefApp {
  public:
   void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
-    if (type.empty()) command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
+    if (!type.empty()) return;
+    command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
+    command_line->AppendSwitch("process-per-site");
   }
   IMPLEMENT_REFCOUNTING(FlashApp);
 };
@@ -144,6 +148,25 @@ TEST_F(FlashTest, RuntimeSchemeAnswersGetForItsFilesOnly) {
   EXPECT_TRUE(WaitForTitle(
       "probe:200(text/javascript) 200(application/octet-stream) 405 404 404 404"))
       << ::testing::PrintToString(client_->titles);
+}
+
+TEST_F(FlashTest, EachBrowserKeepsItsOwnSettings) {
+  CefRefPtr<CefBrowser> first = CreateBrowser();
+  CefRefPtr<CefBrowser> second = CreateBrowser();
+  auto settings = [](CefRefPtr<CefBrowser> browser) {
+    return webkit_web_view_get_settings(WEBKIT_WEB_VIEW(browser->GetHost()->GetWindowHandle()));
+  };
+  // With the client's process model the views share a web process, but not
+  // their settings.
+  EXPECT_NE(settings(first), settings(second));
+  CefRefPtr<test::RecordingClient> tools = new test::RecordingClient();
+  first->GetHost()->ShowDevTools(CefWindowInfo(), tools, CefBrowserSettings(), CefPoint());
+  test::RunUntil([&] { return tools->alive == 1; });
+  // "Inspect Element" belongs to the browser whose tools were opened.
+  EXPECT_TRUE(webkit_settings_get_enable_developer_extras(settings(first)));
+  EXPECT_FALSE(webkit_settings_get_enable_developer_extras(settings(second)));
+  first->GetHost()->CloseDevTools();
+  test::RunUntil([&] { return tools->alive == 0; });
 }
 
 }  // namespace
