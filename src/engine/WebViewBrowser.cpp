@@ -54,6 +54,7 @@ WebKitWebView* NewView(const CefBrowserSettings& settings) {
 CefRefPtr<WebViewBrowser> WebViewBrowser::Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                                  const CefBrowserSettings& settings) {
   CefRefPtr<WebViewBrowser> browser = new WebViewBrowser(GTK_WIDGET(NewView(settings)), client);
+  browser->fullscreen_ = std::make_unique<ViewFullscreen>(browser->view_.get());
   browser->PlaceView(window_info);
   browser->ConnectSignals();
   browser->ReportCreated();
@@ -138,24 +139,8 @@ void WebViewBrowser::PlaceView(const CefWindowInfo& info) {
 }
 
 void WebViewBrowser::SetBounds(int x, int y, int width, int height) {
-  if (!view_ || own_window_) return;
-  GtkWidget* widget = GTK_WIDGET(view_.get());
-  GtkWidget* parent = gtk_widget_get_parent(widget);
-  if (parent && GTK_IS_FIXED(parent)) {
-    gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
-  } else if (parent && GTK_IS_LAYOUT(parent)) {
-    gtk_layout_move(GTK_LAYOUT(parent), widget, x, y);
-  } else if (parent && GTK_IS_OVERLAY(parent)) {
-    gtk_widget_set_halign(widget, GTK_ALIGN_START);
-    gtk_widget_set_valign(widget, GTK_ALIGN_START);
-    gtk_widget_set_margin_start(widget, x);
-    gtk_widget_set_margin_top(widget, y);
-  }
-  bool empty = width <= 0 || height <= 0;
-  gtk_widget_set_size_request(widget, empty ? 0 : width, empty ? 0 : height);
-  // GTK still gives a 0 x 0 child a pixel; an empty view is kept unmapped so
-  // it draws nothing and takes no input.
-  gtk_widget_set_child_visible(widget, !empty);
+  if (!view_ || own_window_ || !fullscreen_) return;
+  fullscreen_->SetHostBounds(GdkRectangle{x, y, width, height});
 }
 
 void WebViewBrowser::ReportCreated() {
@@ -172,6 +157,7 @@ void WebViewBrowser::OnViewDestroyed(GtkWidget*, gpointer data) {
   CefRefPtr<WebViewBrowser> self = std::move(browser->self_);
   browser->Disconnect();
   if (browser->devtools_) browser->CloseDevTools();
+  browser->fullscreen_.reset();
   browser->view_.reset();
   browser->widget_ = nullptr;
   browser->own_window_ = nullptr;

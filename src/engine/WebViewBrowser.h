@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/CefClient.h"
 #include "engine/GObjectPtr.h"
 #include "engine/MessageCodec.h"
+#include "engine/ViewFullscreen.h"
 
 namespace engine {
 
@@ -89,6 +91,7 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   BrowserFrame& FrameFor(const FrameRef& ref);
 
   GObjectPtr<WebKitWebView> view_;  // null for an adopted view
+  std::unique_ptr<ViewFullscreen> fullscreen_;  // places the view; null for an adopted view
   GtkWidget* widget_;               // the view's widget; null once destroyed
   GtkWidget* own_window_ = nullptr;  // the top-level window made for a view without parent
   CefRefPtr<CefClient> client_;

@@ -317,6 +317,68 @@ TEST_F(BrowserTest, DeveloperToolsOpenAsABrowserOfTheirOwnClient) {
   EXPECT_EQ(client_->created.size(), 1u) << "the tools are not a browser of the page's client";
 }
 
+TEST_F(BrowserTest, FullScreenContentCoversTheWindowUntilItLeaves) {
+  server_->Add("/fullscreen",
+               "<html><body style='margin:0'><div id='box' style='width:100%;height:300px;background:#c33'></div>"
+               "<script>box.onclick = () => box.requestFullscreen();"
+               "document.onfullscreenchange = () => document.title = 'fs:' + !!document.fullscreenElement;"
+               "</script></body></html>");
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/fullscreen"));
+  auto* view = static_cast<GtkWidget*>(browser->GetHost()->GetWindowHandle());
+  auto allocation = [&] {
+    GtkAllocation a;
+    gtk_widget_get_allocation(view, &a);
+    return a;
+  };
+  auto window_size = [&] {
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    return std::make_pair(width, height);
+  };
+  auto at_host_bounds = [&] {
+    GtkAllocation a = allocation();
+    return a.x == 0 && a.y == 0 && a.width == 400 && a.height == 300;
+  };
+  ASSERT_TRUE(RunUntil(at_host_bounds));
+  const std::pair<int, int> before = window_size();
+  GdkRectangle monitor;
+  gdk_monitor_get_geometry(gdk_display_get_monitor_at_window(gdk_display_get_default(), gtk_widget_get_window(window_)),
+                           &monitor);
+  auto covers_monitor = [&] {
+    GtkAllocation a = allocation();
+    return window_size() == std::make_pair(monitor.width, monitor.height) && a.width == monitor.width &&
+           a.height == monitor.height;
+  };
+
+  // Entered by a real click (full screen needs a user gesture), left by
+  // Escape; then entered again and left by the page itself.
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(window_), &x, &y);
+  std::string click = "xdotool mousemove " + std::to_string(x + 50) + " " + std::to_string(y + 50) + " click 1";
+  ASSERT_EQ(system(click.c_str()), 0);
+  EXPECT_TRUE(WaitForTitle("fs:true"));
+  EXPECT_TRUE(RunUntil(covers_monitor)) << window_size().first << "x" << window_size().second << " view "
+                                        << allocation().width << "x" << allocation().height << " monitor "
+                                        << monitor.width << "x" << monitor.height;
+  browser->GetHost()->SetBounds(0, 0, 300, 200);  // the host's own layout goes on meanwhile
+  EXPECT_TRUE(covers_monitor());
+  ASSERT_EQ(system("xdotool key Escape"), 0);
+  EXPECT_TRUE(WaitForTitle("fs:false"));
+  EXPECT_TRUE(RunUntil([&] {
+    GtkAllocation a = allocation();
+    return window_size() == before && a.width == 300 && a.height == 200;
+  }));
+
+  client_->titles.clear();
+  browser->GetHost()->SetBounds(0, 0, 400, 300);
+  ASSERT_EQ(system(click.c_str()), 0);
+  EXPECT_TRUE(WaitForTitle("fs:true"));
+  Eval(browser, "document.exitFullscreen();");
+  EXPECT_TRUE(WaitForTitle("fs:false"));
+  EXPECT_TRUE(RunUntil([&] { return window_size() == before && at_host_bounds(); }));
+}
+
 TEST_F(BrowserTest, BrowsersAreCountedFromCreationToClose) {
   CefRefPtr<CefBrowser> first = CreateBrowser();
   CefRefPtr<CefBrowser> second = CreateBrowser();
