@@ -11,7 +11,7 @@ kestrune.swf is the demo Flash game (800x500 px, 30 fps, one main frame):
     127.0.0.1:8634 that sends "hello" once connected and shows each message in
     the text field bound to `socketText`, passing it to kestruneSocketData(d);
     kestruneSocketStatus("connected" | "connect failed" | "closed")
-  - buttons (white, hover #FFE08A; label #10233D), each calling
+  - buttons (white; under the mouse and pressed #FFE08A; label #10233D), each calling
     kestruneFlashButton(name) on release:
       notice     (40,400)-(240,460)
       fullscreen (280,400)-(480,460): toggles Stage.displayState fullScreen/normal
@@ -175,7 +175,7 @@ def button_tags(index, name, label, box):
     ]
     tags = [
         swf.define_shape(shape_id, [(BUTTON, swf.rectangle(*box))]),
-        swf.define_shape(hover_id, [(BUTTON_HOVER, swf.rectangle(*box))]),
+        swf.define_shape(hover_id, [(0xFF000000 | BUTTON_HOVER, swf.rectangle(*box))], alpha=True),
         swf.define_edit_text(label_id, (0, 0, x1 - x0, 30), FONT_ID, 20, LABEL,
                              text=label, align=swf.ALIGN_CENTER),
         swf.define_button2(button_id, records,
