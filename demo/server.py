@@ -2,7 +2,8 @@
 """The demo game platform, served on loopback.
 
 Three small sites stand in for the platform's: the main site (access page,
-customer service, new-server page, the game page), the game's own site (pages
+customer service, new-server page, the game page, the Flash pages of
+flash/pages.py), the game's own site (pages
 under /wd/ that the client keeps, others it refuses) and the payment site.
 Standard library only. Hosts and ports match the client's default build.
 """
@@ -14,6 +15,8 @@ import socketserver
 import sys
 import threading
 import urllib.parse
+
+from flash import pages as flash_pages
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HOST = "127.0.0.1"
@@ -36,6 +39,11 @@ def pay_url(path):
 # the game name, percent-encoded UTF-8.
 GAME_ADDRESS = main_url("/game/play/?m=game&sid=1|%s|%s" % (
     urllib.parse.quote("风暴一区"), urllib.parse.quote("Kestrune")))
+FLASH_GAME_ADDRESS = main_url("/game/flash/?m=game&sid=2|%s|%s" % (
+    urllib.parse.quote("风暴二区"), urllib.parse.quote("Kestrune Flash")))
+# Folder of the third-party Flash movie that scripts/fetch-test-movies extracts.
+THIRDPARTY_DIR = os.environ.get("KESTRUNE_THIRDPARTY_DIR") or os.path.join(
+    os.path.dirname(HERE), ".cache", "thirdparty-movies")
 
 
 def page(title, body, script=""):
@@ -80,6 +88,7 @@ def access_page(query):
     suid = query.get("suid", [""])[0]
     links = [
         ("进入游戏 · Enter the game", GAME_ADDRESS, "", "primary", "enter-game"),
+        ("进入Flash游戏 · Flash game", FLASH_GAME_ADDRESS, "", "primary", "enter-flash-game"),
         ("充值 · Payment", pay_url("/pay/?uid=" + urllib.parse.quote(uid)), "", "", "payment"),
         ("客服 · Customer service", main_url("/kefu/"), "", "", "kefu"),
         ("新服 · New server", main_url("/mg/s/new_server/"), "", "", "new-server"),
@@ -118,6 +127,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "KestruneDemo/1.0"
     quiet = False
     request_log = None  # File that gets "port path" per request, for tests.
+    thirdparty_dir = THIRDPARTY_DIR
     log_lock = threading.Lock()
 
     def log_message(self, fmt, *args):
@@ -153,6 +163,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if url.path == "/static/game.js":
             with open(os.path.join(HERE, "game.js"), "rb") as f:
                 return self.send_text(f.read(), "application/javascript")
+        if port == MAIN_PORT and flash_pages.respond(self, url.path, query, GAME_ADDRESS,
+                                                     FLASH_GAME_ADDRESS, self.thirdparty_dir):
+            return None
         if port == PAY_PORT:
             return self.send_text(simple_page("Payment", "The client never shows this page."))
         if port == GAME_PORT:
@@ -198,9 +211,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--log", help="append every request as 'port path' to this file")
+    parser.add_argument("--thirdparty-dir", default=THIRDPARTY_DIR,
+                        help="folder of the third-party Flash movie (scripts/fetch-test-movies; "
+                             "environment: KESTRUNE_THIRDPARTY_DIR)")
     args = parser.parse_args()
     Handler.quiet = args.quiet
     Handler.request_log = args.log
+    Handler.thirdparty_dir = args.thirdparty_dir
     servers = serve([MAIN_PORT, GAME_PORT, PAY_PORT])
     print("demo platform on %s" % main_url("/game/s/wdAccess/?name=vopa"), flush=True)
     try:
