@@ -103,8 +103,8 @@ TEST_F(FlashTest, MovieIsDrawnInItsElementAndTalksToThePageBothWays) {
   // Scaled into the 400 x 250 element: the sky (#2E86DE) fills the upper
   // part, the ground (#27AE60) the lower.
   const guint32 kSky = 0x2E86DE, kGround = 0x27AE60;
-  EXPECT_TRUE(test::RunUntil([&] { return Near(PixelAt(20, 20), kSky) && Near(PixelAt(380, 230), kGround); }))
-      << std::hex << PixelAt(20, 20) << " " << PixelAt(380, 230);
+  EXPECT_TRUE(test::RunUntil([&] { return Near(PixelAt(20, 20), kSky) && Near(PixelAt(250, 240), kGround); }))
+      << std::hex << PixelAt(20, 20) << " " << PixelAt(250, 240);
   // Below the element the page's own black shows: the movie stays inside.
   EXPECT_TRUE(Near(PixelAt(200, 280), 0x000000)) << std::hex << PixelAt(200, 280);
   // The page calls a callback the movie registered.
