@@ -17,6 +17,7 @@ third-party one. Movies are embedded inline as <object> so that the page's
 Flash emulator replaces the element before the page script looks it up.
 """
 import html
+import json
 import os
 import threading
 import urllib.parse
@@ -152,7 +153,7 @@ function drive() {
   step('test', () => movie()._externalInterfaceTest(false));
   step('memory', () => movie()._getMemoryUse());
   soundManager.sounds.probe = {
-    _onload: (ok) => report('thirdparty=onload&success=' + ok),
+    _onload: (ok) => { report('thirdparty=onload&success=' + ok); goNext(); },
     _onfailure: ignore, _whileloading: ignore, _whileplaying: ignore, _onbufferchange: ignore,
     _onconnect: ignore, _ondataerror: ignore, _onmetadata: ignore, _oncaptiondata: ignore,
     _onid3: ignore, _onfinish: ignore, _onwarning: ignore,
@@ -163,16 +164,24 @@ function drive() {
 }
 """
 
+# With ?next=ADDRESS the page goes on there once the movie has answered (or
+# at once without a movie), so a test can chain it before another page.
+NEXT_SCRIPT = """
+const NEXT = %s;
+function goNext() { if (NEXT) setTimeout(() => { location.href = NEXT; }, 500); }
+"""
 
-def thirdparty_page(available):
+
+def thirdparty_page(available, next_address=""):
+    next_script = NEXT_SCRIPT % json.dumps(next_address).replace("<", "\\u003c")
     if not available:
-        body = ("<p class='noflash'>No third-party movie: run scripts/fetch-test-movies</p>"
-                "<script>fetch('/report?thirdparty=missing')</script>")
-        return PAGE % {"title": "Third-party Flash", "object": body, "script": ""}
+        body = "<p class='noflash'>No third-party movie: run scripts/fetch-test-movies</p>"
+        script = next_script + "fetch('/report?thirdparty=missing').finally(goNext);"
+        return PAGE % {"title": "Third-party Flash", "object": body, "script": script}
     return PAGE % {"title": "Third-party Flash",
                    "object": movie_object("/static/thirdparty/" + THIRDPARTY_MOVIE, width="400",
                                           height="300"),
-                   "script": THIRDPARTY_SCRIPT}
+                   "script": next_script + THIRDPARTY_SCRIPT}
 
 
 def _content_type(name):
@@ -203,7 +212,11 @@ def respond(handler, path, query, game_address, flash_game_address, thirdparty_d
             return False
         handler.send_text(flash_page("Kestrune Flash · " + name, name, flash_game_address))
     elif path == "/flash/thirdparty/":
-        handler.send_text(thirdparty_page(_thirdparty_file(thirdparty_dir, THIRDPARTY_MOVIE) is not None))
+        next_address = query.get("next", [""])[0]
+        if not next_address.startswith("/"):
+            next_address = ""  # only pages of this site
+        handler.send_text(thirdparty_page(_thirdparty_file(thirdparty_dir, THIRDPARTY_MOVIE) is not None,
+                                          next_address))
     elif path.startswith("/static/flash/") and path[len("/static/flash/"):] in movies():
         handler.send_text(movies()[path[len("/static/flash/"):]], SWF_TYPE)
     elif path.startswith("/static/thirdparty/"):

@@ -5,19 +5,15 @@ The client runs from a program folder of the test's own, with a config.ini
 whose uid carries "autoplay" steps: the demo access page then follows those
 links itself and reports each step to the demo server, whose request log is
 what the test reads. Real clicks (xdotool) drive the windows' own buttons
-and the new-window link. The desktop's default web browser is replaced by a
-recorder through the XDG settings of the test's own home.
+and the new-window link.
 """
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
-import urllib.parse
+
+from e2e_support import ClientRun, click, visible_windows, wait_for
 
 OUT_DIR = None
 SOURCE_DIR = None
@@ -28,120 +24,26 @@ SHADOW = 14
 STEPS = "payment,kefu,new-server,forum,notice,enter-game"
 
 
-def wait_for(what, predicate, timeout=60.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
-
-
-def xdotool(*args):
-    result = subprocess.run(["xdotool", *args], capture_output=True, text=True)
-    return result.stdout.strip()
-
-
-def visible_windows():
-    """Visible top-level windows: name -> (x, y, width, height)."""
-    windows = {}
-    for wid in xdotool("search", "--onlyvisible", "--name", ".*").split():
-        name = xdotool("getwindowname", wid)
-        geometry = xdotool("getwindowgeometry", "--shell", wid)
-        values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
-        if values:
-            windows.setdefault(name, (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
-                                      int(values["HEIGHT"])))
-    return windows
-
-
-def click(x, y):
-    xdotool("mousemove", "--sync", str(x), str(y))
-    xdotool("click", "1")
-
-
 class ClientEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.mkdtemp(prefix="kestrune-e2e-")
-        cls.program = os.path.join(cls.root, "program")
-        os.makedirs(cls.program)
-        shutil.copy2(os.path.join(OUT_DIR, "kestrune"), cls.program)
-        shutil.copytree(os.path.join(OUT_DIR, "cef"), os.path.join(cls.program, "cef"))
-        shutil.copytree(os.path.join(OUT_DIR, "resources"), os.path.join(cls.program, "resources"))
-        with open(os.path.join(cls.program, "config.ini"), "w", encoding="utf-8") as f:
-            f.write("[vopa]\nuid=10086&autoplay=%s\nfilename=demo\n" % STEPS)
-        cls.env = cls.make_environment()
-        cls.request_log = os.path.join(cls.root, "requests.log")
-        open(cls.request_log, "w").close()
-        cls.demo = subprocess.Popen([sys.executable, os.path.join(SOURCE_DIR, "demo", "server.py"), "--quiet",
-                                     "--log", cls.request_log], stdout=subprocess.PIPE, text=True)
-        cls.demo.stdout.readline()  # Serving.
-        cls.window_manager = None
-        if os.environ.get("KESTRUNE_E2E_WINDOW_MANAGER") == "openbox":
-            cls.window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                                  stderr=subprocess.DEVNULL)
-            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
-        cls.client = subprocess.Popen([os.path.join(cls.program, "kestrune")], env=cls.env, cwd=cls.root,
-                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-
-    @classmethod
-    def make_environment(cls):
-        env = dict(os.environ)
-        home = os.path.join(cls.root, "home")
-        apps = os.path.join(home, ".local", "share", "applications")
-        config = os.path.join(home, ".config")
-        os.makedirs(apps)
-        os.makedirs(config)
-        cls.opened = os.path.join(cls.root, "opened.txt")
-        recorder = os.path.join(cls.root, "record-browser")
-        with open(recorder, "w") as f:
-            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % cls.opened)
-        os.chmod(recorder, 0o755)
-        with open(os.path.join(apps, "kestrune-test-browser.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\n"
-                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % recorder)
-        with open(os.path.join(config, "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/http=kestrune-test-browser.desktop\n"
-                    "x-scheme-handler/https=kestrune-test-browser.desktop\n")
-        env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_DATA_DIRS="/usr/share", GIO_USE_VFS="local")
-        return env
+        cls.session = ClientRun(OUT_DIR, SOURCE_DIR, "10086&autoplay=%s" % STEPS)
+        cls.client = cls.session.client
+        cls.program = cls.session.program
+        cls.opened = cls.session.opened
 
     @classmethod
     def tearDownClass(cls):
-        for process in (cls.client, cls.demo, cls.window_manager):
-            if process is None:
-                continue
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-        shutil.rmtree(cls.root, ignore_errors=True)
-
-    # Reading the demo server's request log.
-    def requests(self):
-        with open(self.request_log, encoding="utf-8") as f:
-            return [line.rstrip("\n").split(" ", 1) for line in f if " " in line]
+        cls.session.close()
 
     def paths(self, port=None):
-        return [path for p, path in self.requests() if port is None or int(p) == port]
+        return self.session.paths(port)
 
     def wait_request(self, what, pattern, count=1, timeout=60):
-        return wait_for(what, lambda: len([p for p in self.paths() if re.search(pattern, p)]) >= count, timeout)
+        return self.session.wait_request(what, pattern, count, timeout)
 
     def reported(self, key):
-        values = []
-        for path in self.paths(8631):
-            if path.startswith("/report?"):
-                for k, v in urllib.parse.parse_qsl(path.split("?", 1)[1]):
-                    if k == key:
-                        values.append(v)
-        return values
+        return self.session.reported(key)
 
     def screenshot(self, name):
         if SCREENSHOT_DIR:

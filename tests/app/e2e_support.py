@@ -1,0 +1,149 @@
+"""What the client's end-to-end tests share: a program folder of the test's
+own, the demo platform with its request log, an optional window manager, the
+client itself, and reading what the demo pages reported.
+
+The desktop's default web browser is replaced by a recorder through the XDG
+settings of the test's own home.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+MAIN_PORT = 8631
+
+
+def wait_for(what, predicate, timeout=60.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    return result.stdout.strip()
+
+
+def visible_windows():
+    """Visible top-level windows: name -> (x, y, width, height)."""
+    windows = {}
+    for wid in xdotool("search", "--onlyvisible", "--name", ".*").split():
+        name = xdotool("getwindowname", wid)
+        geometry = xdotool("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
+        if values:
+            windows.setdefault(name, (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
+                                      int(values["HEIGHT"])))
+    return windows
+
+
+def visible_window_ids():
+    return set(xdotool("search", "--onlyvisible", "--name", ".*").split())
+
+
+def click(x, y):
+    xdotool("mousemove", "--sync", str(x), str(y))
+    xdotool("click", "1")
+
+
+def stop(process):
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
+class ClientRun:
+    """The client in a program folder of its own against the demo platform."""
+
+    def __init__(self, out_dir, source_dir, uid, extra_env=None):
+        self.root = tempfile.mkdtemp(prefix="kestrune-e2e-")
+        self.program = os.path.join(self.root, "program")
+        os.makedirs(self.program)
+        shutil.copy2(os.path.join(out_dir, "kestrune"), self.program)
+        shutil.copytree(os.path.join(out_dir, "cef"), os.path.join(self.program, "cef"))
+        shutil.copytree(os.path.join(out_dir, "resources"), os.path.join(self.program, "resources"))
+        with open(os.path.join(self.program, "config.ini"), "w", encoding="utf-8") as f:
+            f.write("[vopa]\nuid=%s\nfilename=demo\n" % uid)
+        self.env = self.make_environment()
+        self.env.update(extra_env or {})
+        self.request_log = os.path.join(self.root, "requests.log")
+        open(self.request_log, "w").close()
+        self.demo = subprocess.Popen([sys.executable, os.path.join(source_dir, "demo", "server.py"), "--quiet",
+                                      "--log", self.request_log], stdout=subprocess.PIPE, text=True)
+        self.demo.stdout.readline()  # Serving.
+        self.window_manager = None
+        if os.environ.get("KESTRUNE_E2E_WINDOW_MANAGER") == "openbox":
+            self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL)
+            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
+        self.client = subprocess.Popen([os.path.join(self.program, "kestrune")], env=self.env, cwd=self.root,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    def make_environment(self):
+        env = dict(os.environ)
+        home = os.path.join(self.root, "home")
+        apps = os.path.join(home, ".local", "share", "applications")
+        config = os.path.join(home, ".config")
+        os.makedirs(apps)
+        os.makedirs(config)
+        self.opened = os.path.join(self.root, "opened.txt")
+        recorder = os.path.join(self.root, "record-browser")
+        with open(recorder, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % self.opened)
+        os.chmod(recorder, 0o755)
+        with open(os.path.join(apps, "kestrune-test-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % recorder)
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/http=kestrune-test-browser.desktop\n"
+                    "x-scheme-handler/https=kestrune-test-browser.desktop\n")
+        env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_DATA_DIRS="/usr/share", GIO_USE_VFS="local")
+        return env
+
+    def close(self):
+        for process in (self.client, self.demo, self.window_manager):
+            stop(process)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # Reading the demo server's request log.
+    def requests(self):
+        with open(self.request_log, encoding="utf-8") as f:
+            return [line.rstrip("\n").split(" ", 1) for line in f if " " in line]
+
+    def paths(self, port=None):
+        return [path for p, path in self.requests() if port is None or int(p) == port]
+
+    def wait_request(self, what, pattern, count=1, timeout=60):
+        return wait_for(what, lambda: len([p for p in self.paths() if re.search(pattern, p)]) >= count, timeout)
+
+    def reports(self):
+        """Every /report of the main site, as a dict of its query each."""
+        return [dict(urllib.parse.parse_qsl(path.split("?", 1)[1], keep_blank_values=True))
+                for path in self.paths(MAIN_PORT) if path.startswith("/report?")]
+
+    def reported(self, key):
+        return [report[key] for report in self.reports() if key in report]
+
+    def wait_report(self, what, **match):
+        """The first report holding every key=value of `match` (value None: any)."""
+        def found():
+            for report in self.reports():
+                if all(k in report and (v is None or report[k] == v) for k, v in match.items()):
+                    return report
+            return None
+        return wait_for(what, found, timeout=90)
