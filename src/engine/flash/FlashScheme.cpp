@@ -22,6 +22,7 @@ void Finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length
   // takes the type from them.
   soup_message_headers_set_content_type(headers, content_type, nullptr);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Timing-Allow-Origin", "*");
   soup_message_headers_append(headers, "Cache-Control", "max-age=31536000, immutable");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response.get());
