@@ -6,10 +6,12 @@ npm) driven from its page through ExternalInterface; that page then leads to
 the demo's Flash game, whose address opens the game window. There the
 movie's looping tone must play without any click, fall silent while another
 window is active and come back with the game window; its notice button must
-raise the client's toast through the page. Runs under a window manager,
+raise the client's toast through the page, and its full-screen button must
+cover the whole window until Escape. Runs under a window manager,
 which is what makes another window active.
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -28,6 +30,22 @@ SCREENSHOT_DIR = os.environ.get("KESTRUNE_SCREENSHOTS")
 GAME_TITLE = "风暴二区-Kestrune Flash"
 RATE, CHANNELS = 48000, 2
 LOUD, QUIET = 0.05, 0.005
+
+
+SKY = (0x2E, 0x86, 0xDE)
+
+
+def pixel(x, y):
+    """The screen's colour at (x, y)."""
+    text = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                          capture_output=True, text=True).stdout
+    found = re.search(r"#([0-9A-Fa-f]{6})\b", text)
+    digits = found.group(1) if found else "000000"
+    return tuple(int(digits[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def near(a, b, tolerance=12):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
 class PrivateSink:
@@ -136,6 +154,16 @@ class FlashInTheClient(unittest.TestCase):
         reply = session.wait_report("the toast's answer", flash="notice")
         self.assertEqual((reply["error"], reply["reply"]), ("false", '{"message":"Success."}'))
         wait_for("the toast", lambda: visible_window_ids() - windows_before)
+
+        # Full screen from the movie: the movie covers the title bar until
+        # Escape, then the game window is as before.
+        caption = pixel(game[0] + 8, game[1] + 8)
+        x, y = (int(v) for v in layout["fullscreen"].split(","))
+        click(game[0] + 2 + x, game[1] + 32 + y)
+        wait_for("the movie over the title bar", lambda: near(pixel(game[0] + 8, game[1] + 8), SKY))
+        xdotool("key", "Escape")
+        wait_for("the title bar again", lambda: pixel(game[0] + 8, game[1] + 8) == caption)
+        self.assertEqual(visible_windows().get(GAME_TITLE), game)
 
 
 if __name__ == "__main__":
