@@ -89,8 +89,8 @@ def access_page(query):
     links = [
         ("进入游戏 · Enter the game", GAME_ADDRESS, "", "primary", "enter-game"),
         ("进入Flash游戏 · Flash game", FLASH_GAME_ADDRESS, "", "primary", "enter-flash-game"),
-        ("Flash 样例 · Third-party Flash, then the Flash game", main_url(
-            "/flash/thirdparty/?next=" + urllib.parse.quote(FLASH_GAME_ADDRESS[len(main_url("")):], safe="")),
+        ("Flash 样例 · Third-party Flash, then a movie that leads to the Flash game", main_url(
+            "/flash/thirdparty/?next=" + urllib.parse.quote("/flash/movie/?name=kestrune-silent.swf", safe="")),
          "", "", "thirdparty"),
         ("充值 · Payment", pay_url("/pay/?uid=" + urllib.parse.quote(uid)), "", "", "payment"),
         ("客服 · Customer service", main_url("/kefu/"), "", "", "kefu"),

@@ -184,7 +184,9 @@ def button_tags(index, name, label, box):
     return tags, button_id
 
 
-def kestrune_movie():
+def kestrune_movie(sound=True):
+    """The demo game's movie; without `sound`, the same but silent (a page
+    that stays in a hidden window must not be heard)."""
     tags = [
         swf.file_attributes(),
         swf.set_background_color(BACKGROUND),
@@ -193,7 +195,6 @@ def kestrune_movie():
         swf.define_shape(SQUARE_ID, [(SQUARE, swf.rectangle(0, 0, 60, 60))]),
         swf.define_sprite(SPRITE_ID, square_frames()),
         swf.define_device_font(FONT_ID),
-        swf.define_sound(SOUND_ID, tone_samples()),
         swf.place_object2(1, SKY_ID),
         swf.place_object2(2, GROUND_ID),
         swf.place_object2(3, SPRITE_ID),
@@ -207,7 +208,10 @@ def kestrune_movie():
                              variable="socketText", border=True, multiline=True),
         swf.place_object2(20, FIELD_ID, x0, y0),
         swf.do_action(frame1_actions()),
-        swf.start_sound(SOUND_ID, loops=65535),
+    ]
+    if sound:
+        tags += [swf.define_sound(SOUND_ID, tone_samples()), swf.start_sound(SOUND_ID, loops=65535)]
+    tags += [
         swf.show_frame(),
         swf.end(),
     ]
@@ -229,6 +233,7 @@ def movies():
     garbage = bytes((i * 73 + 41) & 255 for i in range(4096))
     return {
         "kestrune.swf": good,
+        "kestrune-silent.swf": kestrune_movie(sound=False),
         "broken-truncated.swf": good[:len(good) * 4 // 10],
         "broken-zlib.swf": b"CWS\x0a" + struct.pack("<I", 100000) + garbage,
         "notflash.swf": png(),

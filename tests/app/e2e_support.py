@@ -139,11 +139,12 @@ class ClientRun:
     def reported(self, key):
         return [report[key] for report in self.reports() if key in report]
 
-    def wait_report(self, what, **match):
-        """The first report holding every key=value of `match` (value None: any)."""
-        def found():
-            for report in self.reports():
-                if all(k in report and (v is None or report[k] == v) for k, v in match.items()):
-                    return report
-            return None
-        return wait_for(what, found, timeout=90)
+    def matching(self, **match):
+        """The reports holding every key=value of `match` (value None: any)."""
+        return [report for report in self.reports()
+                if all(k in report and (v is None or report[k] == v) for k, v in match.items())]
+
+    def wait_report(self, what, count=1, **match):
+        """The `count`th report matching `match`."""
+        return wait_for(what, lambda: (lambda found: found[count - 1] if len(found) >= count else None)(
+            self.matching(**match)), timeout=90)

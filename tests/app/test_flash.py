@@ -3,7 +3,8 @@
 
 The login window first shows a third-party movie (SoundManager 2's, from
 npm) driven from its page through ExternalInterface; that page then leads to
-the demo's Flash game, whose address opens the game window. There the
+the demo's movie, whose game button (getURL) opens the game window with the
+demo's Flash game through the navigation rules. There the
 movie's looping tone must play without any click, fall silent while another
 window is active and come back with the game window; its notice button must
 raise the client's toast through the page, and its full-screen button must
@@ -28,6 +29,7 @@ SOURCE_DIR = None
 SCREENSHOT_DIR = os.environ.get("KESTRUNE_SCREENSHOTS")
 
 GAME_TITLE = "风暴二区-Kestrune Flash"
+LOGIN_OFFSET = (57, 10)
 RATE, CHANNELS = 48000, 2
 LOUD, QUIET = 0.05, 0.005
 
@@ -123,10 +125,18 @@ class FlashInTheClient(unittest.TestCase):
         session.wait_report("the movie's answer to a load", thirdparty="onload")
         self.assertEqual(session.reported("thirdparty").count("missing"), 0)
 
-        # Its page leads to the Flash game: the game window.
+        # Its page leads to a page of our movie in the login window, whose
+        # game button (getURL) goes through the navigation rules into the
+        # game window with the Flash game.
+        session.wait_report("the movie in the login window", flash="ready")
+        button = session.wait_report("the movie's layout", flash="layout")["game"]
+        start = visible_windows()["Kestrune"]
+        x, y = (int(v) for v in button.split(","))
+        click(start[0] + LOGIN_OFFSET[0] + 1 + x, start[1] + LOGIN_OFFSET[1] + 31 + y)  # border, toolbar
         game = wait_for("the game window", lambda: visible_windows().get(GAME_TITLE), timeout=90)
-        self.assertEqual(session.wait_report("the movie's first frame", flash="ready")["frame"], "frame1")
-        self.assertEqual(session.wait_report("the page's call into the movie", flash="ping")["reply"], "pong:page")
+        self.assertEqual(session.wait_report("the game's first frame", count=2, flash="ready")["frame"], "frame1")
+        self.assertEqual(session.wait_report("the page's call into the movie", count=2, flash="ping")["reply"],
+                         "pong:page")
 
         # Sound without a click, while the game window is active.
         playing = sink.wait_level("the movie's sound", lambda v: v > LOUD)
@@ -147,7 +157,7 @@ class FlashInTheClient(unittest.TestCase):
             stop(other)
 
         # The movie's notice button: the page asks the client for a toast.
-        layout = session.wait_report("the movie's layout", flash="layout")
+        layout = session.wait_report("the game's layout", count=2, flash="layout")
         x, y = (int(v) for v in layout["notice"].split(","))
         windows_before = visible_window_ids()
         click(game[0] + 2 + x, game[1] + 32 + y)  # left edge, then the title bar
