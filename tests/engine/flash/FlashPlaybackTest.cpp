@@ -69,6 +69,13 @@ class FlashTest : public test::EngineTest {
     server_->Add("/truncated.swf", swf.substr(0, swf.size() * 2 / 5), 200, kFlash);
     server_->Add("/corrupt.swf", "CWS\x0a\xff\xff\x00\x00" + std::string(4000, '\x5a'), 200, kFlash);
     server_->Add("/notflash.swf", "<html>not a movie</html>", 200, kFlash);
+    // An <embed> a script adds after the page has loaded.
+    server_->Add("/later.html",
+                 "<!doctype html><html><body style='margin:0'><script>"
+                 "addEventListener('load', () => setTimeout(() => {"
+                 "  document.body.insertAdjacentHTML('beforeend', \"<embed type='application/x-shockwave-flash' "
+                 "src='/kestrune.swf' width='400' height='250' allowScriptAccess='always'>\");"
+                 "}, 200));</script></body></html>");
     for (const char* name : {"kestrune", "truncated", "corrupt", "notflash"})
       server_->Add(std::string("/") + name + ".html", MoviePage(std::string("/") + name + ".swf"));
   }
@@ -110,6 +117,12 @@ TEST_F(FlashTest, MovieIsDrawnInItsElementAndTalksToThePageBothWays) {
   // The page calls a callback the movie registered.
   Eval(browser, "document.title = 'answer:' + document.getElementById('movie').kestrunePing('x');");
   EXPECT_TRUE(WaitForTitle("answer:pong:x"));
+}
+
+TEST_F(FlashTest, EmbedsAddedLaterByScriptPlayToo) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/later.html"));
+  EXPECT_TRUE(test::RunUntil([&] { return Near(PixelAt(20, 20), 0x2E86DE); }, 40)) << std::hex << PixelAt(20, 20);
 }
 
 TEST_F(FlashTest, BrokenMoviesLeaveThePageAlive) {
