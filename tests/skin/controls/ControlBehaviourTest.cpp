@@ -284,20 +284,20 @@ TEST_F(ControlBehaviourTest, RangesAndStepsAreHeldAtSetTime) {
   EXPECT_EQ(progress.GetMaxValue(), kMaxPosition);
   EXPECT_EQ(progress.GetValue(), kMaxPosition);
 
-  // The middle of the widest range is 0; the widest step ends at the end.
+  // The middle of the widest range is 0; the widest steps reach its ends.
   Slider slider;
   slider.ApplyAttributeList(u"min=\"-2147483648\" max=\"2147483647\"");
   slider.SetPos(Rect{0, 0, 100, 10});
   slider.HandleEvent(Mouse(EventType::kButtonDown, 50, 5));
   EXPECT_EQ(slider.GetValue(), 0);
   slider.HandleEvent(Mouse(EventType::kButtonUp, 50, 5));
-  slider.ApplyAttributeList(u"min=\"0\" max=\"100\" value=\"50\" step=\"2147483647\"");
+  slider.SetAttribute(u"step", u"2147483647");
   slider.HandleEvent(Key(keys::kRight));
-  EXPECT_EQ(slider.GetValue(), 100);
+  EXPECT_EQ(slider.GetValue(), kMaxPosition);
   EventArgs wheel = Mouse(EventType::kScrollWheel, 5, 5);
   wheel.wheel_delta = -120 * 1000;
   slider.HandleEvent(wheel);
-  EXPECT_EQ(slider.GetValue(), 0);
+  EXPECT_EQ(slider.GetValue(), -kMaxPosition);
 
   ScrollBar bar;
   bar.ApplyAttributeList(u"range=\"2147483647\" value=\"2147483647\" linesize=\"2147483647\"");

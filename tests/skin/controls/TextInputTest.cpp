@@ -201,6 +201,7 @@ TEST_F(RichEditTest, VerticalBarFollowsTheTextOfAMultiLineEdit) {
   ASSERT_GT(text_height, 120);
   EXPECT_EQ(bar->GetScrollRange(), text_height - 60);
   EXPECT_TRUE(bar->IsEnabled());
+  edit_.HandleEvent(Key(keys::kHome, modifiers::kControl));
   const int caret_top = edit_.CaretRect().top;
 
   // A click on the track below the thumb pages down: the text follows.
