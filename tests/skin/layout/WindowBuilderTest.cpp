@@ -227,6 +227,15 @@ TEST(WindowBuilderTest, BuildsBeyondTheControlOrReactionBudgetFail) {
   theme.Write("doc.xml", beyond);
   EXPECT_FALSE(builder.Create(u"doc.xml", &window, nullptr));
   EXPECT_EQ(builder.GetResult().message, ui::BuildGuard::kTooManyReactions);
+  // A window given such a document reports the layout error (on standard
+  // error without a display).
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  window.skin_file = u"doc.xml";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ui::LoadWindowLayout(window));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Layout: Failed to load xml file doc.xml"),
+            std::string::npos);
 
   // 400 included copies of 300 controls go over the control budget, also
   // when the copies come in through a child box.
