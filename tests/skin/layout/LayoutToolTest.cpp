@@ -107,6 +107,21 @@ TEST(LayoutToolTest, CheckReportsEachReaderError) {
   EXPECT_EQ(RunTool({"check", dir.path() + "/ok.xml"}).output, "ok\n");
 }
 
+// The tool's own lines: a sanitizer build may add a report of its own on
+// standard error when the tool exits.
+std::string ToolLines(const std::string& output, const std::string& file) {
+  std::string lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    if (line == "ok" || line.rfind(file + ": ", 0) == 0) lines += line + "\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
 TEST(LayoutToolTest, CheckFailsWhereTheClientFailsAndReportsWhatItSkips) {
   TempDir dir;
   struct Case {
@@ -142,12 +157,12 @@ TEST(LayoutToolTest, CheckFailsWhereTheClientFailsAndReportsWhatItSkips) {
     dir.Write("doc.xml", c.document);
     const ToolRun run = RunTool({"check", "--theme", dir.path(), "doc.xml"}, true);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.document;
-    EXPECT_EQ(run.output, c.output) << c.document;
+    EXPECT_EQ(ToolLines(run.output, "doc.xml"), c.output) << c.document;
   }
   // A document using every kind of element reports nothing.
   const ToolRun demo = RunTool({"check", "--theme", FixtureTheme(), "demo/main.xml"}, true);
   EXPECT_EQ(demo.exit_code, 0);
-  EXPECT_EQ(demo.output, "ok\n");
+  EXPECT_EQ(ToolLines(demo.output, "demo/main.xml"), "ok\n");
 }
 
 TEST(LayoutToolTest, TreePrintsTheWindowValuesAndTheControls) {
