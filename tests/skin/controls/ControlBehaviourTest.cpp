@@ -311,6 +311,15 @@ TEST_F(ControlBehaviourTest, RangesAndStepsAreHeldAtSetTime) {
   EXPECT_EQ(bar.GetScrollPos(), kMaxPosition - kMaxCoordinate);
   bar.SetAttribute(u"range", u"-5");
   EXPECT_EQ(bar.GetScrollRange(), 0);
+
+  // The widest scroll unit times many wheel notches ends at the end.
+  ListBox list(std::make_unique<VLayout>(), u"VListBox");
+  for (int i = 0; i < 10; ++i) AddTo(&list, std::make_unique<ListContainerElement>(), u"height=\"20\"");
+  list.SetAttribute(u"vscrollunit", u"2147483647");
+  EXPECT_EQ(list.GetVerticalScrollUnit(), kMaxCoordinate);
+  list.SetPos(Rect{0, 0, 100, 50});
+  list.HandleEvent(wheel);
+  EXPECT_EQ(list.GetScrollPos().y, 150);
 }
 
 TEST_F(ControlBehaviourTest, RingColoursAreLookedUpWhenSet) {
