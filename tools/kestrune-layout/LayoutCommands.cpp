@@ -11,6 +11,7 @@
 #include "skin/controls/Box.h"
 #include "skin/controls/Control.h"
 #include "skin/controls/Layout.h"
+#include "skin/layout/SkipReport.h"
 #include "skin/layout/Toolkit.h"
 #include "skin/layout/WindowBuilder.h"
 #include "skin/resources/GlobalManager.h"
@@ -25,11 +26,13 @@ namespace {
 using platform::FromUtf8;
 using platform::ToUtf8;
 
-void Print(const std::u16string& line) {
+void PrintTo(std::FILE* stream, const std::u16string& line) {
   const std::string text = ToUtf8(line);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
 }
+
+void Print(const std::u16string& line) { PrintTo(stdout, line); }
 
 std::u16string Number(int value) {
   return FromUtf8(std::to_string(value));
@@ -83,9 +86,22 @@ std::u16string ResourcePathOf(const std::u16string& file) {
 struct BuiltDocument {
   std::unique_ptr<HeadlessWindow> window;
   std::unique_ptr<ui::Control> root;
+  bool global = false;  // a "Global" root: resources only, never a window
 };
 
-// Reads |file|; prints the reader's error and returns false when it fails.
+// Reports what the build skips on standard error while it lives.
+class SkipReportScope {
+ public:
+  explicit SkipReportScope(const std::u16string& path) {
+    ui::SetSkipReporter([path](const std::u16string& line) { PrintTo(stderr, path + u": " + line); });
+  }
+  ~SkipReportScope() { ui::SetSkipReporter(nullptr); }
+  SkipReportScope(const SkipReportScope&) = delete;
+  SkipReportScope& operator=(const SkipReportScope&) = delete;
+};
+
+// Reads |file| and builds it as the client does; prints the reader's error
+// or why the build was abandoned and returns false when that fails.
 bool BuildDocument(const std::string& file, BuiltDocument* built) {
   const std::u16string path = FromUtf8(file);
   ui::XmlDocument document;
@@ -95,10 +111,17 @@ bool BuildDocument(const std::string& file, BuiltDocument* built) {
     Print(path + u": " + result.message + u" at \"" + result.position + u"\"");
     return false;
   }
+  built->global = document.Root() && document.Root().Name() == u"Global";
   built->window = std::make_unique<HeadlessWindow>(ResourcePathOf(path));
   HeadlessWindow* window = built->window.get();
   const ui::ControlCreator creator = [window](const std::u16string& name) { return window->CreateControl(name); };
-  built->root = ui::WindowBuilder().CreateFromDocument(document, window, creator);
+  SkipReportScope report(path);
+  ui::WindowBuilder builder;
+  built->root = builder.CreateFromDocument(document, window, creator);
+  if (!builder.GetResult()) {
+    Print(path + u": " + builder.GetResult().message);
+    return false;
+  }
   return true;
 }
 
@@ -170,6 +193,12 @@ int RunCheck(const Options& options) {
   ToolkitScope toolkit(options);
   BuiltDocument built;
   if (!BuildDocument(options.files[0], &built)) return kExitFailed;
+  // The client refuses a window document without a control: "Failed to
+  // load xml file". Only the global resource document needs none.
+  if (!built.root && !built.global) {
+    Print(FromUtf8(options.files[0]) + u": builds no control");
+    return kExitFailed;
+  }
   Print(u"ok");
   return kExitOk;
 }

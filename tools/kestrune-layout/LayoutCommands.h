@@ -22,7 +22,10 @@ struct Options {
 };
 
 // Each prints to standard output (errors of the document too) and returns
-// the exit code.
+// the exit code. Building a document lists what the client would skip on
+// standard error. "check" fails where the client's load fails: a reading
+// error, a build over the limits, or no control from a document that is not
+// the global resource document.
 int RunCheck(const Options& options);
 int RunTree(const Options& options);
 int RunRender(const Options& options);

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+
 #include "platform/UiInit.h"
 #include "platform/window/NativeWindow.h"
 #include "platform/window/WindowApi.h"
@@ -64,6 +65,47 @@ Rect GetMonitorRect(WindowHandle window) {
 }
 
 Rect GetPrimaryWorkArea() { return GetMonitorWorkArea(nullptr); }
+
+int MonitorIndexAt(const std::vector<Rect>& monitors, Point point) {
+  // Squared distance from the point to each rectangle, 0 inside it; in
+  // double, since gaps across the whole int range square beyond 64 bits.
+  auto gap = [](int value, int low, int high) -> double {
+    if (value < low) return static_cast<double>(low) - value;
+    if (value >= high) return static_cast<double>(value) - high + 1;
+    return 0;
+  };
+  int best = -1;
+  double best_distance = 0;
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const Rect& r = monitors[i];
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    const double dx = gap(point.x, r.left, r.right);
+    const double dy = gap(point.y, r.top, r.bottom);
+    const double distance = dx * dx + dy * dy;
+    if (best < 0 || distance < best_distance) {
+      best_distance = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+Rect GetWorkAreaAt(Point screen_point) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return Rect{};
+  const int count = gdk_display_get_n_monitors(display);
+  std::vector<Rect> monitors;
+  for (int i = 0; i < count; ++i) {
+    GdkRectangle geometry{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+    monitors.push_back(ToRect(geometry));
+  }
+  const int index = MonitorIndexAt(monitors, screen_point);
+  if (index < 0) return GetPrimaryWorkArea();
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(gdk_display_get_monitor(display, index), &area);
+  return ToRect(area);
+}
 
 bool IsPrimaryMonitor(WindowHandle window) {
   GdkMonitor* monitor = MonitorOf(window);

@@ -61,7 +61,7 @@ void TooltipWindow::EnsureWidget() {
   }), this);
 }
 
-void TooltipWindow::Show(const std::u16string& text, Point screen_point, int max_width) {
+void TooltipWindow::Show(const std::u16string& text, Point screen_point, int max_width, Point on_monitor) {
   EnsureWidget();
   text_ = text;
   utf8_ = ToUtf8(text);
@@ -73,7 +73,7 @@ void TooltipWindow::Show(const std::u16string& text, Point screen_point, int max
   text_size_ = Point{width, height};
   width += 2 * kPadding;
   height += 2 * kPadding;
-  Rect work = GetPrimaryWorkArea();
+  const Rect work = GetWorkAreaAt(on_monitor);
   int x = std::clamp(screen_point.x, work.left, std::max(work.left, work.right - width));
   int y = std::clamp(screen_point.y, work.top, std::max(work.top, work.bottom - height));
   rect_ = Rect{x, y, x + width, y + height};

@@ -20,8 +20,9 @@ class TooltipWindow {
   TooltipWindow& operator=(const TooltipWindow&) = delete;
 
   // Shows |text| with its top-left near |screen_point|, kept inside the
-  // monitor's work area.
-  void Show(const std::u16string& text, Point screen_point, int max_width);
+  // work area of the monitor that holds |on_monitor| (the control the text
+  // belongs to; the pointer may be on another monitor's edge).
+  void Show(const std::u16string& text, Point screen_point, int max_width, Point on_monitor);
   void Hide();
   bool IsVisible() const;
   const std::u16string& text() const { return text_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/window/WindowTypes.h"
 
@@ -61,6 +62,13 @@ unsigned GetDoubleClickTime();
 Rect GetMonitorWorkArea(WindowHandle window);  // monitor nearest the window
 Rect GetMonitorRect(WindowHandle window);
 Rect GetPrimaryWorkArea();
+// The work area of the monitor that holds |screen_point|, or of the nearest
+// one when none does.
+Rect GetWorkAreaAt(Point screen_point);
+// Of the monitor rectangles |monitors| (screen pixels), the index of the one
+// that holds |point|, or of the nearest one when none does (the first of
+// equally near ones); -1 for no monitor.
+int MonitorIndexAt(const std::vector<Rect>& monitors, Point point);
 bool IsPrimaryMonitor(WindowHandle window);
 // Whether a window manager runs on the screen (EWMH check window present).
 bool HasWindowManager();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <unordered_set>
 
 #include "skin/controls/Box.h"
 #include "skin/controls/FadeAnimation.h"
@@ -83,6 +84,23 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, st
   }
   out.append(text.substr(start));
   return out;
+}
+
+// One control's expansion of its "class" attribute. Class lists may name
+// classes themselves: each class is applied at most once per expansion, so a
+// class naming itself ends and classes naming each other twice stay linear.
+struct ClassExpansion {
+  const Control* control;
+  std::unordered_set<std::u16string> applied;
+};
+ClassExpansion* g_class_expansion = nullptr;
+// Nested class lists being applied right now, over all controls (a list may
+// style another control, as "dropbox" does).
+int g_class_depth = 0;
+
+Control::UnknownAttributeObserver& UnknownAttributes() {
+  static Control::UnknownAttributeObserver observer;
+  return observer;
 }
 
 constexpr std::u16string_view kFadeNames[] = {
@@ -201,9 +219,17 @@ void Control::SetAttribute(const std::u16string& name, const std::u16string& val
     SetDataId(value);
   } else {
     for (size_t i = 0; i < std::size(kFadeNames); ++i) {
-      if (name == kFadeNames[i]) fade_flags_[i] = ReadBool(value);
+      if (name == kFadeNames[i]) {
+        fade_flags_[i] = ReadBool(value);
+        return;
+      }
     }
+    if (UnknownAttributes()) UnknownAttributes()(*this, name);
   }
+}
+
+void Control::SetUnknownAttributeObserver(UnknownAttributeObserver observer) {
+  UnknownAttributes() = std::move(observer);
 }
 
 void Control::ApplyAttributeList(const std::u16string& list) {
@@ -211,11 +237,21 @@ void Control::ApplyAttributeList(const std::u16string& list) {
 }
 
 void Control::ApplyClasses(const std::u16string& class_names) {
+  if (g_class_depth >= kMaxClassDepth) return;
+  ClassExpansion own{this, {}};
+  ClassExpansion* const outer = g_class_expansion;
+  ClassExpansion* expansion = outer && outer->control == this ? outer : &own;
+  g_class_expansion = expansion;
+  ++g_class_depth;
   for (std::u16string_view word : SplitWords(class_names)) {
-    std::u16string list = GlobalManager::GetClass(word);
-    if (list.empty() && host_) list = host_->GetWindowClass(std::u16string(word));
+    std::u16string name(word);
+    if (!expansion->applied.insert(name).second) continue;
+    std::u16string list = GlobalManager::GetClass(name);
+    if (list.empty() && host_) list = host_->GetWindowClass(name);
     if (!list.empty()) ApplyAttributeList(list);
   }
+  --g_class_depth;
+  g_class_expansion = outer;
 }
 
 // Geometry -----------------------------------------------------------------------

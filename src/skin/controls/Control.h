@@ -64,8 +64,16 @@ class Control : public base::SupportWeakCallback {
   virtual void SetAttribute(const std::u16string& name, const std::u16string& value);
   // Applies an attribute list (name="value" pairs separated by one space).
   void ApplyAttributeList(const std::u16string& list);
-  // Applies the lists of the named classes, global table first, then the window's.
+  // Applies the lists of the named classes, global table first, then the
+  // window's. Within one expansion (the lists a class pulls in, and theirs)
+  // each class applies once; lists nest at most kMaxClassDepth deep.
   void ApplyClasses(const std::u16string& class_names);
+  static constexpr int kMaxClassDepth = 16;
+
+  // Told of every attribute name no class in the chain owns (the layout
+  // tool lists them); none by default. UI thread only.
+  using UnknownAttributeObserver = std::function<void(const Control& control, const std::u16string& name)>;
+  static void SetUnknownAttributeObserver(UnknownAttributeObserver observer);
 
   // Geometry --------------------------------------------------------------
   // The arranged rectangle.

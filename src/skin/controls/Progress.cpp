@@ -39,17 +39,20 @@ void Progress::SetHorizontal(bool horizontal) {
   Invalidate();
 }
 
+// The range and the value are held like positions, so that their
+// differences (fill lengths, slider steps) never overflow.
 void Progress::SetMinValue(int min) {
-  min_ = min;
+  min_ = ClampPosition(min);
   Invalidate();
 }
 
 void Progress::SetMaxValue(int max) {
-  max_ = max;
+  max_ = ClampPosition(max);
   Invalidate();
 }
 
 void Progress::SetValue(int value) {
+  value = ClampPosition(value);
   if (value_ == value) return;
   value_ = value;
   Invalidate();

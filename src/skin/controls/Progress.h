@@ -21,7 +21,8 @@ class Progress : public Label {
   int GetValue() const { return value_; }
   void SetMinValue(int min);
   void SetMaxValue(int max);
-  // Stores the value as given; painting clamps it into the range.
+  // Stores the value as given (within ±kMaxPosition, as min and max);
+  // painting clamps it into the range.
   virtual void SetValue(int value);
   // The range as painted: max raised above min, value clamped.
   ProgressRange GetRange() const;

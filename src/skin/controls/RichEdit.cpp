@@ -92,6 +92,8 @@ void RichEdit::SetAttribute(const std::u16string& name, const std::u16string& va
 void RichEdit::SetText(const std::u16string& text) {
   model_.SetText(text);
   text_scroll_ = {};
+  Arrange();
+  SetScrollPos(Point{});
   Invalidate();
   NeedParentArrange();
   RaiseEvent(EventType::kTextChange);
@@ -138,9 +140,21 @@ Point RichEdit::LayoutOrigin(PangoLayout* layout) const {
     if (ver_align_ == VerAlign::kCenter) origin.y += (area.Height() - height) / 2;
     if (ver_align_ == VerAlign::kBottom) origin.y += area.Height() - height;
   }
-  origin.x -= text_scroll_.x;
-  origin.y -= text_scroll_.y;
+  const Point scroll = TextScroll();
+  origin.x -= scroll.x;
+  origin.y -= scroll.y;
   return origin;
+}
+
+Point RichEdit::TextScroll() const {
+  return model_.multi_line ? Point{text_scroll_.x, GetScrollPos().y} : text_scroll_;
+}
+
+Size RichEdit::EstimateScrolledContent(const std::vector<Control*>& items, Size view) {
+  const Size children = ScrollableBox::EstimateScrolledContent(items, view);
+  if (!model_.multi_line) return children;
+  const Size text = EstimateContentSize(view);
+  return Size{std::max(children.cx, text.cx), std::max(children.cy, text.cy)};
 }
 
 Size RichEdit::EstimateContentSize(Size available) {
@@ -184,17 +198,24 @@ void RichEdit::OnCaretMoved() {
   // Scroll the text just enough to keep the caret inside.
   const Rect area = TextRect();
   const Rect caret = CaretRect();
-  if (caret.right > area.right) text_scroll_.x += caret.right - area.right;
-  if (caret.left < area.left) text_scroll_.x -= area.left - caret.left;
-  if (caret.bottom > area.bottom) text_scroll_.y += caret.bottom - area.bottom;
-  if (caret.top < area.top) text_scroll_.y -= area.top - caret.top;
-  text_scroll_.x = std::max(0, text_scroll_.x);
-  text_scroll_.y = std::max(0, text_scroll_.y);
+  Point scroll = TextScroll();
+  if (caret.right > area.right) scroll.x += caret.right - area.right;
+  if (caret.left < area.left) scroll.x -= area.left - caret.left;
+  if (caret.bottom > area.bottom) scroll.y += caret.bottom - area.bottom;
+  if (caret.top < area.top) scroll.y -= area.top - caret.top;
+  text_scroll_.x = std::max(0, scroll.x);
+  if (model_.multi_line) {
+    SetScrollPos(Point{GetScrollPos().x, scroll.y});
+  } else {
+    text_scroll_.y = std::max(0, scroll.y);
+  }
   if (GetHost()) GetHost()->SetImeCaretRect(CaretRect());
   SetCaretVisible(true);
 }
 
 void RichEdit::OnTextChanged() {
+  // The scroll range follows the new text before the caret is kept in view.
+  Arrange();
   OnCaretMoved();
   NeedParentArrange();
   RaiseEvent(EventType::kTextChange);
@@ -368,17 +389,7 @@ void RichEdit::OnTimer(int timer_id) {
 }
 
 bool RichEdit::ScrollByWheel(const EventArgs& args) {
-  if (!model_.multi_line) return false;
-  PangoLayoutPtr layout = BuildLayout(nullptr, DisplayText());
-  int width = 0;
-  int height = 0;
-  pango_layout_get_pixel_size(layout.get(), &width, &height);
-  const int range = height - TextRect().Height();
-  if (range <= 0) return false;
-  const int notches = args.wheel_delta / 120 != 0 ? args.wheel_delta / 120 : (args.wheel_delta > 0 ? 1 : -1);
-  text_scroll_.y = std::clamp(text_scroll_.y - notches * GetVerticalScrollUnit(), 0, range);
-  Invalidate();
-  return true;
+  return model_.multi_line && ScrollableBox::ScrollByWheel(args);
 }
 
 void RichEdit::PaintStateImage(cairo_t* cr) {

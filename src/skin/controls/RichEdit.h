@@ -57,6 +57,9 @@ class RichEdit : public ScrollableBox {
   void PaintStateImage(cairo_t* cr) override;
   void PaintText(cairo_t* cr) override;
   bool ScrollByWheel(const EventArgs& args) override;
+  // A multi-line edit scrolls its text vertically as the box's content, so
+  // that the vertical bar, the wheel and the caret move the same position.
+  Size EstimateScrolledContent(const std::vector<Control*>& items, Size view) override;
 
  private:
   TextStyle Style() const;
@@ -90,6 +93,11 @@ class RichEdit : public ScrollableBox {
   VerAlign ver_align_ = VerAlign::kTop;
   ImageSlot focused_image_;
 
+  // How far the text is scrolled, in pixels.
+  Point TextScroll() const;
+
+  // Horizontal text scroll, and the vertical one of a single-line edit (a
+  // multi-line edit uses the box's scroll position).
   Point text_scroll_;
   bool caret_visible_ = false;
   bool selecting_ = false;

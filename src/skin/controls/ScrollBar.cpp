@@ -59,7 +59,8 @@ void ScrollBar::SetHorizontal(bool horizontal) {
 }
 
 void ScrollBar::SetScrollRange(int range) {
-  range_ = std::max(0, range);
+  // Held like a position, so that range plus page never overflows.
+  range_ = std::clamp(range, 0, kMaxPosition);
   value_ = std::clamp(value_, 0, range_);
   Invalidate();
 }

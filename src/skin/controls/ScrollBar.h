@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -29,7 +30,7 @@ class ScrollBar : public Control {
   // Clamped into 0..range.
   void SetScrollPos(int pos);
   // The length of the view the range scrolls (sizes the thumb).
-  void SetPageSize(int page) { page_ = page; }
+  void SetPageSize(int page) { page_ = std::clamp(page, 0, kMaxPosition); }
   int GetLineSize() const { return line_size_; }
   bool IsAutoHide() const { return auto_hide_; }
   // The bar's thickness when it has no fixed size.

@@ -34,9 +34,9 @@ bool ScrollableBox::SetScrollAttribute(const std::u16string& name, const std::u1
   } else if (name == u"scrollbarpadding") {
     bar_padding_ = ClampCoordinates(ReadRect(value));
   } else if (name == u"vscrollunit") {
-    vscroll_unit_ = ReadInt(value);
+    vscroll_unit_ = ClampCoordinate(ReadInt(value));
   } else if (name == u"hscrollunit") {
-    hscroll_unit_ = ReadInt(value);
+    hscroll_unit_ = ClampCoordinate(ReadInt(value));
   } else if (name == u"scrollbarfloat") {
     bars_float_ = ReadBool(value);
   } else if (name == u"defaultdisplayscrollbar") {
@@ -88,7 +88,7 @@ void ScrollableBox::SetPos(const Rect& rect) {
   const bool at_end = range_.cy > 0 && scroll_.y >= range_.cy;
   Rect view = GetViewRect();
   const std::vector<Control*> items = ArrangedItems();
-  const Size needed = GetLayout()->EstimateSize(items, Size{view.Width(), view.Height()});
+  const Size needed = ClampCoordinates(EstimateScrolledContent(items, Size{view.Width(), view.Height()}));
   // Vertical overflow always scrolls (the wheel works without a bar);
   // horizontal overflow only with a horizontal bar.
   content_size_ = Size{hscrollbar_ ? std::max(view.Width(), needed.cx) : view.Width(),
@@ -102,6 +102,10 @@ void ScrollableBox::SetPos(const Rect& rect) {
                                            view.left - scroll_.x + content_size_.cx,
                                            view.top - scroll_.y + content_size_.cy});
   PlaceScrollBars();
+}
+
+Size ScrollableBox::EstimateScrolledContent(const std::vector<Control*>& items, Size view) {
+  return GetLayout()->EstimateSize(items, view);
 }
 
 void ScrollableBox::PlaceScrollBars() {
@@ -150,7 +154,7 @@ void ScrollableBox::EnsureVisible(const Rect& target) {
 bool ScrollableBox::ScrollByWheel(const EventArgs& args) {
   if (range_.cy <= 0) return false;
   const int notches = args.wheel_delta / 120 != 0 ? args.wheel_delta / 120 : (args.wheel_delta > 0 ? 1 : -1);
-  SetScrollPos(Point{scroll_.x, scroll_.y - notches * vscroll_unit_});
+  SetScrollPos(Point{scroll_.x, SaturatedInt(scroll_.y - int64_t{notches} * vscroll_unit_)});
   return true;
 }
 

@@ -40,6 +40,9 @@ class ScrollableBox : public Box {
  protected:
   // The scroll attributes; false when |name| is not one of them.
   bool SetScrollAttribute(const std::u16string& name, const std::u16string& value);
+  // The size the content needs inside a view of |view| pixels: what the
+  // layout wants for the items, unless the box draws content of its own.
+  virtual Size EstimateScrolledContent(const std::vector<Control*>& items, Size view);
   void PaintChildren(cairo_t* cr, const Rect& dirty) override;
   bool ScrollByWheel(const EventArgs& args) override;
   // Whether a bar with nothing to scroll still takes its place (rich edit).

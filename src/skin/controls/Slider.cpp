@@ -20,7 +20,7 @@ void Slider::SetAttribute(const std::u16string& name, const std::u16string& valu
     }
   }
   if (name == u"step") {
-    step_ = ReadInt(value);
+    step_ = ClampPosition(ReadInt(value));
   } else if (name == u"thumbsize") {
     thumb_size_ = ClampCoordinates(ReadSize(value));
   } else if (name == u"progressbarpadding") {
@@ -107,7 +107,7 @@ void Slider::HandleEvent(const EventArgs& args) {
 bool Slider::ScrollByWheel(const EventArgs& args) {
   if (!IsEnabled()) return false;
   const int notches = args.wheel_delta / 120 != 0 ? args.wheel_delta / 120 : (args.wheel_delta > 0 ? 1 : -1);
-  SetValueByUser(GetValue() + notches * std::max(1, step_));
+  SetValueByUser(SaturatedInt(int64_t{GetValue()} + int64_t{notches} * std::max(1, step_)));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "skin/layout/DocumentRoot.h"
 
+#include "skin/layout/SkipReport.h"
 #include "skin/resources/GlobalManager.h"
 #include "skin/values/ValueReader.h"
 #include "skin/window/Window.h"
@@ -57,8 +58,10 @@ void ApplyGlobalRoot(XmlNode root) {
 }
 
 void ApplyWindowRoot(XmlNode root, Window& window) {
-  for (const XmlAttribute& attribute : root.Attributes())
-    ApplyWindowAttribute(window, attribute.name, attribute.value);
+  for (const XmlAttribute& attribute : root.Attributes()) {
+    if (!ApplyWindowAttribute(window, attribute.name, attribute.value))
+      ReportSkipped(u"unknown attribute \"" + std::u16string(attribute.name) + u"\" of Window");
+  }
   for (XmlNode child = root.FirstChild(); child; child = child.NextSibling()) {
     if (child.Name() != u"Class") continue;
     const std::u16string_view name = child.AttributeValue(u"name");
@@ -66,7 +69,7 @@ void ApplyWindowRoot(XmlNode root, Window& window) {
   }
 }
 
-void ApplyWindowAttribute(Window& window, std::u16string_view name, std::u16string_view value) {
+bool ApplyWindowAttribute(Window& window, std::u16string_view name, std::u16string_view value) {
   if (name == u"size") {
     const Size size = ReadSize(value);
     window.SetInitSize(size.cx, size.cy);
@@ -95,7 +98,10 @@ void ApplyWindowAttribute(Window& window, std::u16string_view name, std::u16stri
     window.SetShadowCorner(ReadRect(value));
   } else if (name == u"alphafixcorner" || name == u"custom_shadow") {
     window.SetAlphaFixCorner(ReadRect(value));
+  } else {
+    return false;
   }
+  return true;
 }
 
 std::u16string ClassAttributeList(XmlNode class_element) {

@@ -27,8 +27,8 @@ void ApplyGlobalRoot(XmlNode root);
 void ApplyWindowRoot(XmlNode root, Window& window);
 
 // One window root attribute ("size", "caption", "shadowcorner", ...);
-// unknown names are ignored.
-void ApplyWindowAttribute(Window& window, std::u16string_view name, std::u16string_view value);
+// false for a name that is none of them (nothing is changed).
+bool ApplyWindowAttribute(Window& window, std::u16string_view name, std::u16string_view value);
 
 // The attribute list a "Class" element defines: "value" as it stands,
 // "_value" as a pair named "value", every other attribute but "name" as a

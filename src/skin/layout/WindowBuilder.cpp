@@ -9,6 +9,7 @@
 #include "skin/controls/ControlFactory.h"
 #include "skin/layout/BuildGuard.h"
 #include "skin/layout/DocumentRoot.h"
+#include "skin/layout/SkipReport.h"
 #include "skin/resources/GlobalManager.h"
 #include "skin/values/ValueReader.h"
 #include "skin/window/Window.h"
@@ -61,7 +62,7 @@ class WindowBuilder::Pass {
   Control* BuildChildren(XmlNode element, Control* parent, std::unique_ptr<Control>* owned, int depth) {
     if (depth > kMaxElementDepth) return nullptr;
     Control* first = nullptr;
-    for (XmlNode child = element.FirstChild(); child; child = child.NextSibling()) {
+    for (XmlNode child = element.FirstChild(); child && !BuildGuard::Spent(); child = child.NextSibling()) {
       const std::u16string name(child.Name());
       if (IsResourceElement(name)) continue;
       if (name == u"Include") {
@@ -75,8 +76,12 @@ class WindowBuilder::Pass {
           continue;
         }
         if (creator_) control.reset(creator_(name));
-        if (!control) continue;
+        if (!control) {
+          ReportSkipped(u"unknown element <" + name + u">");
+          continue;
+        }
       }
+      if (!BuildGuard::CountControl()) break;
       BuildControl(child, control.get(), depth);
       if (!Place(std::move(control), parent, owned, &first)) break;
     }
@@ -112,24 +117,32 @@ class WindowBuilder::Pass {
   }
 
   void Include(XmlNode element, Control* parent, std::unique_ptr<Control>* owned, Control** first) {
-    if (!element.HasAttributes()) return;
-    const XmlAttribute* source = element.FindAttribute(u"source");
-    if (!source) return;
+    const XmlAttribute* source = element.HasAttributes() ? element.FindAttribute(u"source") : nullptr;
+    if (!source) {
+      ReportSkipped(u"<Include> without \"source\"");
+      return;
+    }
     const XmlAttribute* count_attribute = element.FindAttribute(u"count");
     const int count = count_attribute ? ReadInt(Truncated(count_attribute->value)) : 1;
     const std::u16string path(Truncated(source->value));
     // A large count ends with the document budget, not after every copy.
     for (int i = 0; i < count && !BuildGuard::Exhausted(); ++i) {
+      WindowBuilder builder;
       if (parent) {
-        Control* added = WindowBuilder().BuildFile(path, window_, parent, creator_, nullptr);
+        Control* added = builder.BuildFile(path, window_, parent, creator_, nullptr);
         if (!*first) *first = added;
-        continue;
+      } else {
+        // No parent container: the included controls count as controls of
+        // this level, so the first one may become the result.
+        std::unique_ptr<Control> control;
+        builder.BuildFile(path, window_, nullptr, creator_, &control);
+        if (control) Place(std::move(control), nullptr, owned, first);
       }
-      // No parent container: the included controls count as controls of
-      // this level, so the first one may become the result.
-      std::unique_ptr<Control> control;
-      WindowBuilder().BuildFile(path, window_, nullptr, creator_, &control);
-      if (control) Place(std::move(control), nullptr, owned, first);
+      // A source that cannot be read adds nothing however often it is tried.
+      if (builder.unreadable_) {
+        ReportSkipped(u"<Include> source \"" + path + u"\" not read: " + builder.result_.message);
+        return;
+      }
     }
   }
 
@@ -139,6 +152,7 @@ class WindowBuilder::Pass {
     const std::u16string list(element.AttributeValue(u"applyattribute"));
     const auto types = SplitWords(element.AttributeValue(u"type"));
     const auto receivers = SplitWords(element.AttributeValue(u"receiver"));
+    if (!BuildGuard::CountReactions(types.size() * receivers.size())) return;
     for (std::u16string_view type : types)
       for (std::u16string_view receiver : receivers)
         parent->AttachEventReaction(EventTypeFromName(type), std::u16string(receiver), list, bubbled);
@@ -155,7 +169,14 @@ std::u16string WindowBuilder::ResolveDocumentPath(const std::u16string& path) {
 
 bool WindowBuilder::Read(const std::u16string& path, XmlDocument* document) {
   result_ = document->LoadFile(platform::ToUtf8(ResolveDocumentPath(path)));
+  unreadable_ = !result_.ok;
   return result_.ok;
+}
+
+bool WindowBuilder::Abandoned() {
+  if (!BuildGuard::Spent()) return false;
+  result_ = XmlResult{false, std::u16string(BuildGuard::SpentReason()), {}};
+  return true;
 }
 
 Control* WindowBuilder::BuildFile(const std::u16string& path, Window* window, Control* parent,
@@ -164,7 +185,10 @@ Control* WindowBuilder::BuildFile(const std::u16string& path, Window* window, Co
   if (!guard.EnterDocument()) return nullptr;
   XmlDocument document;
   if (!Read(path, &document)) return nullptr;
-  return Pass(window, creator).Build(document.Root(), parent, owned);
+  Control* first = Pass(window, creator).Build(document.Root(), parent, owned);
+  if (!Abandoned()) return first;
+  if (owned) owned->reset();
+  return nullptr;
 }
 
 std::unique_ptr<Control> WindowBuilder::Create(const std::u16string& path, Window* window,
@@ -186,6 +210,7 @@ std::unique_ptr<Control> WindowBuilder::CreateFromDocument(const XmlDocument& do
   result_ = document.Result();
   std::unique_ptr<Control> owned;
   Pass(window, creator).Build(document.Root(), nullptr, &owned);
+  if (Abandoned()) owned.reset();
   return owned;
 }
 

@@ -23,7 +23,9 @@ using ControlCreator = std::function<Control*(const std::u16string& element_name
 // attach attribute-changing reactions.
 //
 // Builds nest ("Include", a child box's "xmlfile"); BuildGuard ends chains
-// that lead back to a document being built.
+// that lead back to a document being built and abandons a build that makes
+// too many controls or event reactions. What a build skips goes to the skip
+// reporter (SkipReport.h).
 //
 // UI thread only.
 class WindowBuilder {
@@ -52,7 +54,8 @@ class WindowBuilder {
                                               const ControlCreator& creator);
 
   // The outcome of reading the last document (the reader's message and the
-  // text at the error position), for reports.
+  // text at the error position), or the reason the build was abandoned
+  // (BuildGuard's budgets), for reports.
   const XmlResult& GetResult() const { return result_; }
 
   // Where a document path is read from: relative paths under the theme
@@ -63,12 +66,16 @@ class WindowBuilder {
   class Pass;
 
   bool Read(const std::u16string& path, XmlDocument* document);
+  // True, with the reason kept as the result, when the current build has
+  // spent its control or reaction budget.
+  bool Abandoned();
   // Reads and builds |path| into |parent| (any control; one that is no
   // container takes nothing) or, without one, into |owned|.
   Control* BuildFile(const std::u16string& path, Window* window, Control* parent,
                      const ControlCreator& creator, std::unique_ptr<Control>* owned);
 
   XmlResult result_;
+  bool unreadable_ = false;  // the last document could not be read
 };
 
 // Loads a window's own document: the resource path from the window's skin

@@ -16,11 +16,13 @@ void ApplyPair(ImageAttribute& image, std::u16string_view key, std::u16string_vi
   if (key == u"file" || key == u"res") {
     image.file.assign(value);
   } else if (key == u"dest") {
-    image.dest = ReadRect(value);
+    // Offsets from the control's position, held like the other layout
+    // lengths so that adding the two never overflows.
+    image.dest = ClampCoordinates(ReadRect(value));
   } else if (key == u"source") {
-    image.source = ReadRect(value);
+    image.source = ClampCoordinates(ReadRect(value));
   } else if (key == u"corner") {
-    image.corner = ReadRect(value);
+    image.corner = ClampCoordinates(ReadRect(value));
   } else if (key == u"fade") {
     image.fade = static_cast<uint8_t>(ReadUnsigned(value) & 0xFF);
   } else if (key == u"xtiled") {

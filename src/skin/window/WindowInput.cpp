@@ -194,7 +194,10 @@ void Window::OnMouseHover(Point point) {
   if (!tooltip_) tooltip_ = std::make_unique<TooltipWindow>();
   tooltip_control_ = control;
   platform::Point cursor = GetCursorPos();
-  tooltip_->Show(text, platform::Point{cursor.x, cursor.y + 20}, kToolTipWidth);
+  const Rect& rect = control->GetPos();
+  const platform::Point center =
+      ClientToScreen(hwnd_, platform::Point{rect.left + rect.Width() / 2, rect.top + rect.Height() / 2});
+  tooltip_->Show(text, platform::Point{cursor.x, cursor.y + 20}, kToolTipWidth, center);
 }
 
 void Window::HideToolTip() {

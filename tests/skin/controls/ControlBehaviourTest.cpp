@@ -13,6 +13,7 @@
 #include "skin/controls/ListBox.h"
 #include "skin/controls/Option.h"
 #include "skin/controls/RichEdit.h"
+#include "skin/controls/ScrollBar.h"
 #include "skin/controls/Slider.h"
 #include "skin/controls/TabBox.h"
 #include "skin/controls/TreeView.h"
@@ -273,6 +274,52 @@ TEST_F(ControlBehaviourTest, ProgressAndSliderValuesStayInRange) {
   EXPECT_EQ(slider.GetValue(), 90);
   EXPECT_EQ(changes.front(), (std::pair<intptr_t, intptr_t>{100, 20}));
   EXPECT_EQ(changes.size(), 5u);
+}
+
+TEST_F(ControlBehaviourTest, RangesAndStepsAreHeldAtSetTime) {
+  // Ranges and values within ±2^29, so that their differences fit an int.
+  Progress progress;
+  progress.ApplyAttributeList(u"min=\"-2147483648\" max=\"2147483647\" value=\"2147483647\"");
+  EXPECT_EQ(progress.GetMinValue(), -kMaxPosition);
+  EXPECT_EQ(progress.GetMaxValue(), kMaxPosition);
+  EXPECT_EQ(progress.GetValue(), kMaxPosition);
+
+  // The middle of the widest range is 0; the widest steps reach its ends.
+  Slider slider;
+  slider.ApplyAttributeList(u"min=\"-2147483648\" max=\"2147483647\"");
+  slider.SetPos(Rect{0, 0, 100, 10});
+  slider.HandleEvent(Mouse(EventType::kButtonDown, 50, 5));
+  EXPECT_EQ(slider.GetValue(), 0);
+  slider.HandleEvent(Mouse(EventType::kButtonUp, 50, 5));
+  slider.SetAttribute(u"step", u"2147483647");
+  slider.HandleEvent(Key(keys::kRight));
+  EXPECT_EQ(slider.GetValue(), kMaxPosition);
+  EventArgs wheel = Mouse(EventType::kScrollWheel, 5, 5);
+  wheel.wheel_delta = -120 * 1000;
+  slider.HandleEvent(wheel);
+  EXPECT_EQ(slider.GetValue(), -kMaxPosition);
+
+  ScrollBar bar;
+  bar.ApplyAttributeList(u"range=\"2147483647\" value=\"2147483647\" linesize=\"2147483647\"");
+  EXPECT_EQ(bar.GetScrollRange(), kMaxPosition);
+  EXPECT_EQ(bar.GetScrollPos(), kMaxPosition);
+  bar.SetPageSize(2147483647);
+  bar.SetPos(Rect{0, 0, 10, 100});
+  bar.HandleEvent(Mouse(EventType::kButtonDown, 5, 95));  // the lower button: one line on
+  EXPECT_EQ(bar.GetScrollPos(), kMaxPosition);
+  bar.HandleEvent(Mouse(EventType::kButtonDown, 5, 5));   // the upper button: one line back
+  EXPECT_EQ(bar.GetScrollPos(), kMaxPosition - kMaxCoordinate);
+  bar.SetAttribute(u"range", u"-5");
+  EXPECT_EQ(bar.GetScrollRange(), 0);
+
+  // The widest scroll unit times many wheel notches ends at the end.
+  ListBox list(std::make_unique<VLayout>(), u"VListBox");
+  for (int i = 0; i < 10; ++i) AddTo(&list, std::make_unique<ListContainerElement>(), u"height=\"20\"");
+  list.SetAttribute(u"vscrollunit", u"2147483647");
+  EXPECT_EQ(list.GetVerticalScrollUnit(), kMaxCoordinate);
+  list.SetPos(Rect{0, 0, 100, 50});
+  list.HandleEvent(wheel);
+  EXPECT_EQ(list.GetScrollPos().y, 150);
 }
 
 TEST_F(ControlBehaviourTest, RingColoursAreLookedUpWhenSet) {

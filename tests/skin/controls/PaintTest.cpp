@@ -10,6 +10,7 @@
 
 #include "platform/Text.h"
 #include "skin/controls/Box.h"
+#include "skin/controls/CircleProgress.h"
 #include "skin/controls/FadeAnimation.h"
 #include "skin/controls/Label.h"
 #include "skin/controls/Progress.h"
@@ -148,6 +149,37 @@ TEST_F(PaintTest, NineGridImageKeepsItsCorners) {
   missing.SetBkImage(u"/nonexistent/kestrune.png");
   Paint(missing, Rect{0, 0, 100, 60});
   EXPECT_EQ(missing.GetBkImage(), u"");
+  std::filesystem::remove(file);
+}
+
+TEST_F(PaintTest, ExtremeNumbersPaintAsHeld) {
+  // The widest ring range: 0 is half way, the right half is drawn.
+  CircleProgress ring;
+  ring.ApplyAttributeList(u"circular=\"true\" circlewidth=\"4\" fgcolor=\"red\" min=\"-2147483648\" "
+                          u"max=\"2147483647\" value=\"0\"");
+  Paint(ring, Rect{0, 0, 60, 60});
+  EXPECT_EQ(Pixel(57, 30), kRed);
+  EXPECT_NE(Pixel(2, 30), kRed);
+
+  // Image rectangles beyond any screen are drawn clamped, not wrapped.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kestrune_extreme.png";
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+  cairo_t* icr = cairo_create(image);
+  cairo_set_source_rgb(icr, 0, 0, 1);
+  cairo_paint(icr);
+  cairo_destroy(icr);
+  ASSERT_EQ(cairo_surface_write_to_png(image, file.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(image);
+  const std::u16string name = platform::FromUtf8(file.string());
+  for (const char16_t* pairs : {u" dest='-2147483648,-2147483648,2147483647,2147483647'",
+                                u" corner='2147483647,2147483647,-2147483648,-2147483648'",
+                                u" dest='2147483647,0,-2147483648,1' corner='-2147483648,0,2147483647,0'"}) {
+    Control control;
+    control.SetBkImage(u"file='" + name + u"'" + pairs);
+    control.SetPos(Rect{kMaxPosition - 100, -kMaxPosition, kMaxPosition, -kMaxPosition + 100});
+    control.Paint(cr_, Rect{0, 0, 100, 60});
+    Paint(control, Rect{0, 0, 50, 50});
+  }
   std::filesystem::remove(file);
 }
 

@@ -3,6 +3,7 @@
 
 #include "skin/controls/FakeHost.h"
 #include "skin/controls/RichEdit.h"
+#include "skin/controls/ScrollBar.h"
 #include "skin/controls/TextEditModel.h"
 
 namespace ui {
@@ -11,6 +12,7 @@ namespace {
 using testing::Char;
 using testing::FakeHost;
 using testing::Key;
+using testing::Mouse;
 
 TEST(TextEditModelTest, InsertFollowsTheInputRules) {
   struct Case {
@@ -184,6 +186,42 @@ TEST_F(RichEditTest, ClickPlacesTheCaret) {
   edit_.HandleEvent(testing::Mouse(EventType::kMouseMove, 0, 10));
   EXPECT_EQ(edit_.model().SelectedText(), u"abcdefgh");
   EXPECT_LT(edit_.CaretRect().left, 5);
+}
+
+TEST_F(RichEditTest, VerticalBarFollowsTheTextOfAMultiLineEdit) {
+  edit_.ApplyAttributeList(u"multiline=\"true\" vscrollbar=\"true\"");
+  edit_.SetPos(Rect{0, 0, 200, 60});
+  ScrollBar* bar = edit_.GetVerticalScrollBar();
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(bar->IsEnabled());  // nothing to scroll yet
+  std::u16string text;
+  for (int i = 0; i < 20; ++i) text += u"line\n";
+  edit_.SetText(text);
+  const int text_height = edit_.EstimateContentSize(Size{200, 60}).cy;
+  ASSERT_GT(text_height, 120);
+  EXPECT_EQ(bar->GetScrollRange(), text_height - 60);
+  EXPECT_TRUE(bar->IsEnabled());
+  edit_.HandleEvent(Key(keys::kHome, modifiers::kControl));
+  const int caret_top = edit_.CaretRect().top;
+
+  // A click on the track below the thumb pages down: the text follows.
+  bar->HandleEvent(Mouse(EventType::kButtonDown, 195, 45));
+  bar->HandleEvent(Mouse(EventType::kButtonUp, 195, 45));
+  EXPECT_EQ(bar->GetScrollPos(), 60);
+  EXPECT_EQ(edit_.GetScrollPos().y, 60);
+  EXPECT_EQ(edit_.CaretRect().top, caret_top - 60);
+
+  // The wheel and the caret move the bar.
+  EventArgs wheel = Mouse(EventType::kScrollWheel, 50, 30);
+  wheel.wheel_delta = -120;
+  edit_.HandleEvent(wheel);
+  EXPECT_EQ(bar->GetScrollPos(), 60 + edit_.GetVerticalScrollUnit());
+  edit_.HandleEvent(Key(keys::kEnd, modifiers::kControl));
+  EXPECT_EQ(bar->GetScrollPos(), bar->GetScrollRange());
+  EXPECT_LE(edit_.CaretRect().bottom, 60);
+  edit_.HandleEvent(Key(keys::kHome, modifiers::kControl));
+  EXPECT_EQ(bar->GetScrollPos(), 0);
+  EXPECT_EQ(edit_.CaretRect().top, caret_top);
 }
 
 }  // namespace

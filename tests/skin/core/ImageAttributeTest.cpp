@@ -35,6 +35,18 @@ TEST(ImageAttributeTest, PairsSetEveryKey) {
   EXPECT_EQ(ParseImageDescription(u"res='b.png'").file, u"b.png");
 }
 
+TEST(ImageAttributeTest, RectanglesAreHeldAtSetTime) {
+  // Added to control positions while painting: held like layout lengths.
+  ImageAttribute image = ParseImageDescription(
+      u"file='a.png' dest='2147483647,-2147483648,1,-1' source='-2147483648,0,2147483647,1' "
+      u"corner='2147483647,-2147483648,3,4'");
+  EXPECT_EQ(image.dest, (Rect{kMaxCoordinate, -kMaxCoordinate, 1, -1}));
+  EXPECT_EQ(image.source, (Rect{-kMaxCoordinate, 0, kMaxCoordinate, 1}));
+  EXPECT_EQ(image.corner, (Rect{kMaxCoordinate, -kMaxCoordinate, 3, 4}));
+  image.Modify(u"dest='0,0,2147483647,2147483647'");
+  EXPECT_EQ(image.dest, (Rect{0, 0, kMaxCoordinate, kMaxCoordinate}));
+}
+
 struct DescriptionCase {
   const char16_t* text;
   const char16_t* file;

@@ -107,6 +107,64 @@ TEST(LayoutToolTest, CheckReportsEachReaderError) {
   EXPECT_EQ(RunTool({"check", dir.path() + "/ok.xml"}).output, "ok\n");
 }
 
+// The tool's own lines: a sanitizer build may add a report of its own on
+// standard error when the tool exits.
+std::string ToolLines(const std::string& output, const std::string& file) {
+  std::string lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    if (line == "ok" || line.rfind(file + ": ", 0) == 0) lines += line + "\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(LayoutToolTest, CheckFailsWhereTheClientFailsAndReportsWhatItSkips) {
+  TempDir dir;
+  struct Case {
+    const char* document;
+    int exit_code;
+    const char* output;  // standard error, then standard output
+  };
+  std::string words;
+  for (int i = 0; i < 400; ++i) words += "w" + std::to_string(i) + " ";
+  const std::string reactions =
+      R"(<Window><Box><Event type=")" + words + R"(" receiver=")" + words + R"("/></Box></Window>)";
+  const Case cases[] = {
+      // The client shows "Failed to load xml file" for these.
+      {R"(<Window><Class name="c" width="1"/><Font name="x"/></Window>)", 1, "doc.xml: builds no control\n"},
+      {"<Window><Unknown/></Window>", 1, "doc.xml: unknown element <Unknown>\ndoc.xml: builds no control\n"},
+      {reactions.c_str(), 1, "doc.xml: Too many event reactions\n"},
+      // The global resource document builds no control by design.
+      {R"(<Global><Font name="x"/></Global>)", 0, "ok\n"},
+      // Loads, skipping parts.
+      {R"(<Window sise="1,1"><VBox colour="red"><Foo><Control/></Foo><Include source="none.xml"/><Include/>)"
+       R"(<Label text="a" widht="3" class="k"/><CefControl/></VBox><Class name="k" hieght="2"/></Window>)",
+       0,
+       "doc.xml: unknown attribute \"sise\" of Window\n"
+       "doc.xml: unknown attribute \"colour\" of VBox\n"
+       "doc.xml: unknown element <Foo>\n"
+       "doc.xml: <Include> source \"none.xml\" not read: Error opening file\n"
+       "doc.xml: <Include> without \"source\"\n"
+       "doc.xml: unknown attribute \"widht\" of Label\n"
+       "doc.xml: unknown attribute \"hieght\" of Label\n"
+       "ok\n"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("doc.xml", c.document);
+    const ToolRun run = RunTool({"check", "--theme", dir.path(), "doc.xml"}, true);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.document;
+    EXPECT_EQ(ToolLines(run.output, "doc.xml"), c.output) << c.document;
+  }
+  // A document using every kind of element reports nothing.
+  const ToolRun demo = RunTool({"check", "--theme", FixtureTheme(), "demo/main.xml"}, true);
+  EXPECT_EQ(demo.exit_code, 0);
+  EXPECT_EQ(ToolLines(demo.output, "demo/main.xml"), "ok\n");
+}
+
 TEST(LayoutToolTest, TreePrintsTheWindowValuesAndTheControls) {
   const ToolRun run = RunTool({"tree", "--theme", FixtureTheme(), "demo/main.xml"});
   ASSERT_EQ(run.exit_code, 0);

@@ -160,6 +160,103 @@ TEST(WindowBuilderTest, IncludeLoopsStopAtTheDepthLimit) {
   EXPECT_EQ(root->AsBox()->GetCount(), static_cast<size_t>(ui::BuildGuard::kMaxDocuments - 1));
 }
 
+// Counts the attribute names no control knows while it lives.
+class UnknownAttributeCounter {
+ public:
+  UnknownAttributeCounter() {
+    ui::Control::SetUnknownAttributeObserver([this](const ui::Control&, const std::u16string& name) {
+      if (name == u"tick") ++ticks;
+    });
+  }
+  ~UnknownAttributeCounter() { ui::Control::SetUnknownAttributeObserver(nullptr); }
+  int ticks = 0;
+};
+
+TEST(WindowBuilderTest, ClassesNamingClassesApplyOnceAndStopAtTheDepthLimit) {
+  TempTheme theme;
+  TestWindow window;
+  UnknownAttributeCounter counter;
+  // A class naming itself ends instead of recursing without end.
+  auto root = Build(theme, R"(<Window><Class name="a" class="a" width="5" tick="1"/><Control class="a"/></Window>)",
+                    &window);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->GetFixedWidth(), 5);
+  EXPECT_EQ(counter.ticks, 1);
+
+  // Classes naming the next one twice: each applies once, not 2^n times.
+  std::string doc = "<Window>";
+  for (int i = 0; i < 12; ++i) {
+    doc += "<Class name=\"c" + std::to_string(i) + "\" class=\"c" + std::to_string(i + 1) + " c" +
+           std::to_string(i + 1) + "\" tick=\"1\"/>";
+  }
+  doc += R"(<Control class="c0 c0"/></Window>)";
+  counter.ticks = 0;
+  root = Build(theme, doc, &window);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(counter.ticks, 12);
+
+  // A chain longer than the limit applies the classes of its first levels.
+  doc = "<Window>";
+  for (int i = 0; i < 40; ++i) {
+    doc += "<Class name=\"d" + std::to_string(i) + "\" class=\"d" + std::to_string(i + 1) +
+           "\" tick=\"1\" height=\"" + std::to_string(i) + "\"/>";
+  }
+  doc += R"(<Control class="d0"/></Window>)";
+  counter.ticks = 0;
+  root = Build(theme, doc, &window);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(counter.ticks, ui::Control::kMaxClassDepth);
+  // Each list applies its "class" first, so the first level's own height wins.
+  EXPECT_EQ(root->GetFixedHeight(), 0);
+}
+
+TEST(WindowBuilderTest, BuildsBeyondTheControlOrReactionBudgetFail) {
+  TempTheme theme;
+  TestWindow window;
+  std::string words;
+  for (int i = 0; i < 300; ++i) words += "w" + std::to_string(i) + " ";
+  // 300 x 300 reactions stay inside the budget of 100,000 ...
+  const std::string within = R"(<Window><Box><Event type=")" + words + R"(" receiver=")" + words +
+                             R"(" applyattribute="width=&quot;1&quot;"/></Box></Window>)";
+  ui::WindowBuilder builder;
+  theme.Write("doc.xml", within);
+  EXPECT_TRUE(builder.Create(u"doc.xml", &window, nullptr));
+  // ... two such elements do not.
+  const std::string beyond = R"(<Window><Box><Event type=")" + words + R"(" receiver=")" + words +
+                             R"("/><Event type=")" + words + R"(" receiver=")" + words + R"("/></Box></Window>)";
+  theme.Write("doc.xml", beyond);
+  EXPECT_FALSE(builder.Create(u"doc.xml", &window, nullptr));
+  EXPECT_EQ(builder.GetResult().message, ui::BuildGuard::kTooManyReactions);
+  // A window given such a document reports the layout error (on standard
+  // error without a display).
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  window.skin_file = u"doc.xml";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ui::LoadWindowLayout(window));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Layout: Failed to load xml file doc.xml"),
+            std::string::npos);
+
+  // 400 included copies of 300 controls go over the control budget, also
+  // when the copies come in through a child box.
+  std::string row = "<Row>";
+  for (int i = 0; i < 300; ++i) row += "<Control/>";
+  theme.Write("row.xml", row + "</Row>");
+  theme.Write("doc.xml", R"(<Window><VBox><Include source="row.xml" count="400"/></VBox></Window>)");
+  EXPECT_FALSE(builder.Create(u"doc.xml", &window, nullptr));
+  EXPECT_EQ(builder.GetResult().message, ui::BuildGuard::kTooManyControls);
+  theme.Write("many.xml", R"(<Many><VBox><Include source="row.xml" count="400"/></VBox></Many>)");
+  theme.Write("doc.xml", R"(<Window><ChildBox xmlfile="many.xml"/></Window>)");
+  EXPECT_FALSE(builder.Create(u"doc.xml", &window, nullptr));
+
+  // The next build has a fresh budget.
+  theme.Write("doc.xml", R"(<Window><VBox><Include source="row.xml" count="3"/></VBox></Window>)");
+  auto root = builder.Create(u"doc.xml", &window, nullptr);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->AsBox()->GetCount(), 900u);
+  EXPECT_TRUE(builder.GetResult());
+}
+
 struct WindowCase {
   const char* attributes;
   ui::Size size;
