@@ -106,8 +106,12 @@ void BasicForm::OpenGame(std::unique_ptr<std::u16string> address) {
   game_alive_ = game->GetWeakFlag();
   game->SetStartWindow(GetHWND());
   address.reset();
-  if (!game->Create(nullptr, kGameWindowClass, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE, 0, false))
+  if (!game->Create(nullptr, kGameWindowClass, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE, 0, false)) {
+    // It has deleted itself (the toolkit told the player why). The player
+    // keeps the start and login windows rather than nothing at all.
     game_ = nullptr;
+    return;
+  }
   if (CefForm* login = login_window()) login->ShowWindow(false, false);
   ShowWindow(false, false);
 }

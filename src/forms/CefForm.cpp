@@ -49,13 +49,11 @@ void CefForm::InitWindow() {
 
 bool CefForm::OnBeforeBrowse(const std::u16string& address) {
   switch (ClassifyNavigation(address, HostSettings::Compiled())) {
-    case NavigationDecision::kOpenGame: {
-      auto game_address = std::make_unique<std::u16string>(address);
-      if (platform::PostMessage(start_window_, WM_OPEN_GAME, 0,
-                                reinterpret_cast<platform::LPARAM>(game_address.get())))
-        game_address.release();  // The start window owns it now.
+    case NavigationDecision::kOpenGame:
+      // The start window takes the address over; a message that never
+      // reaches it frees the address itself.
+      platform::PostOwnedMessage(start_window_, WM_OPEN_GAME, 0, std::make_unique<std::u16string>(address));
       return true;
-    }
     case NavigationDecision::kCancel:
       return true;
     case NavigationDecision::kProceed:

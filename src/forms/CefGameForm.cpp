@@ -94,16 +94,18 @@ platform::LRESULT CefGameForm::HandleMessage(UINT message, WPARAM wparam, LPARAM
   return ShadowWndBase::HandleMessage(message, wparam, lparam, handled);
 }
 
+// The buttons and edges follow the state the window is in, however it got
+// there (its buttons, the keyboard, the window manager, a restore from
+// minimised). A minimised window shows neither; the state it comes back to
+// reports itself.
 void CefGameForm::OnSize(WPARAM kind) {
-  if (kind == SIZE_MAXIMIZED) {
-    SetEdgeThickness(1);
-    return;
-  }
+  if (kind == SIZE_MINIMIZED) return;
+  const bool maximized = kind == SIZE_MAXIMIZED;
   if (max_button_ && restore_button_) {
-    max_button_->SetVisible(true);
-    restore_button_->SetVisible(false);
+    max_button_->SetVisible(!maximized);
+    restore_button_->SetVisible(maximized);
   }
-  SetEdgeThickness(2);
+  SetEdgeThickness(maximized ? 1 : 2);
 }
 
 void CefGameForm::SetEdgeThickness(int pixels) {

@@ -7,11 +7,7 @@
 namespace dor_eved {
 
 std::u16string StrictUtf8ToUtf16(const std::string& text) {
-  std::u16string wide = platform::FromUtf8(text);
-  // Conversion repairs what it cannot read, so a round trip that changes the
-  // bytes means the text was not valid.
-  if (platform::ToUtf8(wide) != text) return {};
-  return wide;
+  return platform::IsValidUtf8(text) ? platform::FromUtf8(text) : std::u16string();
 }
 
 void ShowMessageBoxForPage(platform::WindowHandle owner, const std::string& params, const ReportResult& report) {

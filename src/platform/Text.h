@@ -6,9 +6,13 @@
 namespace platform {
 
 // UTF-8 <-> UTF-16 at the platform boundary. Invalid input never fails:
-// ill-formed sequences become U+FFFD.
+// each ill-formed UTF-8 sequence becomes one U+FFFD per maximal subpart
+// (Unicode's recommended practice), a lone surrogate in UTF-16 one U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+// Whether |text| is well-formed UTF-8 throughout (no overlong forms,
+// surrogates, values above U+10FFFF or truncated sequences).
+bool IsValidUtf8(std::string_view text);
 
 }  // namespace platform
 

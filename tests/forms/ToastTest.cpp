@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ThreadManager.h"
 #include "forms/Toast.h"
@@ -9,16 +11,11 @@
 #include "platform/window/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowRegistry.h"
-#include "skin/ToolkitTestEnvironment.h"
 
 namespace {
 
 using namespace platform;
 using testing_support::SpinUntil;
-
-::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateDisplay);
-::testing::Environment* const kLoop = ::testing::AddGlobalTestEnvironment(new testing_support::UiLoopEnvironment);
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new testing_support::ToolkitEnvironment);
 
 // A plain window for toasts to sit on.
 class OwnerWindow : public WindowDelegate {
@@ -103,6 +100,32 @@ TEST(ToastTest, EscapeClosesTheActiveToast) {
   ASSERT_TRUE(SpinUntil([&] { return GetForegroundWindow() == toast; }));
   ASSERT_TRUE(testing_support::Xdotool({"key", "Escape"}));
   ASSERT_TRUE(SpinUntil([&] { return owner.Toasts().empty(); }, std::chrono::seconds(2)));
+}
+
+// A closing toast gives the focus back to its owner, but an owner that is
+// hidden or minimised (the login window while the game runs) stays so.
+TEST(ToastTest, ClosingNeverBringsBackAHiddenOrMinimisedOwner) {
+  const std::pair<const char*, int> kOwnerStates[] = {
+      {"hidden", SW_HIDE}, {"minimised", SW_MINIMIZE}, {"shown", SW_SHOWNORMAL}};
+  for (const auto& [what, command] : kOwnerStates) {
+    SCOPED_TRACE(what);
+    OwnerWindow owner(Rect{200, 150, 800, 550});
+    ShowWindow(owner.handle, command);
+    dor_eved::Toast::Show(u"a notice", owner.handle);
+    ASSERT_EQ(owner.Toasts().size(), 1u);
+    NativeWindow* toast = owner.Toasts().front();
+    ASSERT_TRUE(SpinUntil([&] { return GetForegroundWindow() == toast; }));
+    SendMessage(toast, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(SpinUntil([&] { return owner.Toasts().empty(); }, std::chrono::seconds(2)));
+    if (command == SW_SHOWNORMAL) {
+      EXPECT_TRUE(SpinUntil([&] { return GetForegroundWindow() == owner.handle; }));
+      continue;
+    }
+    RunFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(IsWindowVisible(owner.handle), command == SW_MINIMIZE);
+    EXPECT_EQ(IsIconic(owner.handle), command == SW_MINIMIZE);
+    EXPECT_NE(GetForegroundWindow(), owner.handle);
+  }
 }
 
 TEST(ToastTest, MissingOwnerCentresOnTheWorkArea) {

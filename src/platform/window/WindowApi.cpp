@@ -9,19 +9,52 @@ namespace platform {
 
 bool IsWindow(WindowHandle window) { return window && WindowRegistry::SerialOf(window) != 0; }
 
-bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam) {
+namespace {
+
+// The data of an owning message while it travels: freed unless the message
+// is delivered, whichever copy of the posted task goes last.
+class MessageData {
+ public:
+  MessageData(LPARAM data, MessageDataDeleter deleter) : data_(data), deleter_(deleter) {}
+  ~MessageData() {
+    if (deleter_) deleter_(data_);
+  }
+  MessageData(const MessageData&) = delete;
+  MessageData& operator=(const MessageData&) = delete;
+  // The receiver owns the data from now on.
+  void HandOver() { deleter_ = nullptr; }
+
+ private:
+  LPARAM data_;
+  MessageDataDeleter deleter_;
+};
+
+bool Post(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam, std::shared_ptr<MessageData> data) {
   uint64_t serial = window ? WindowRegistry::SerialOf(window) : 0;
   if (!serial) return false;
   // Delivered only to the very window it was posted to: a window destroyed
   // meanwhile (and any later one at the same address) does not get it.
-  base::Closure deliver = [window, serial, message, wparam, lparam] {
-    if (WindowRegistry::SerialOf(window) == serial) window->SendMessage(message, wparam, lparam);
+  base::Closure deliver = [window, serial, message, wparam, lparam, data = std::move(data)] {
+    if (WindowRegistry::SerialOf(window) != serial) return;
+    if (data) data->HandOver();
+    window->SendMessage(message, wparam, lparam);
   };
   if (base::ThreadManager::PostTask(base::kThreadUI, deliver)) return true;
   base::MessageLoop* loop = base::MessageLoop::Current();
   if (!loop || loop->kind() != base::MessageLoop::Kind::kUI) return false;
   loop->PostTask(std::move(deliver));
   return true;
+}
+
+}  // namespace
+
+bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return Post(window, message, wparam, lparam, nullptr);
+}
+
+bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam, MessageDataDeleter deleter) {
+  auto data = deleter ? std::make_shared<MessageData>(lparam, deleter) : nullptr;
+  return Post(window, message, wparam, lparam, std::move(data));
 }
 
 LRESULT SendMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -114,6 +147,9 @@ WindowHandle GetForegroundWindow() { return WindowRegistry::foreground(); }
 
 bool SetFocus(WindowHandle window) {
   if (!IsWindow(window)) return false;
+  // Only a window on screen takes the focus: a hidden or minimised one is
+  // left as it is, never shown, restored or raised.
+  if (!window->IsVisible() || window->IsMinimized()) return false;
   if (!window->IsActive()) window->Activate();
   if (IsWindow(window)) window->SetKeyboardFocus();
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@ bool IsWindow(WindowHandle window);
 // Queues the message on the UI loop; false when the window is already gone.
 // A window destroyed before the message is reached never gets it. Any thread.
 bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam);
+// Frees the data an owning message carries in its lParam.
+using MessageDataDeleter = void (*)(LPARAM data);
+// Posts a message whose lParam points to data that the window takes over
+// when the message reaches it. A message that never does (the window is gone
+// when posting or before delivery, or the UI loop ends first) frees the data
+// with |deleter| instead, whatever the result. Any thread.
+bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam, MessageDataDeleter deleter);
+// The same for a heap object: the receiver adopts the T that lParam points to.
+template <typename T>
+bool PostOwnedMessage(WindowHandle window, UINT message, WPARAM wparam, std::unique_ptr<T> data) {
+  return PostMessage(window, message, wparam, reinterpret_cast<LPARAM>(data.release()),
+                     [](LPARAM owned) { delete reinterpret_cast<T*>(owned); });
+}
 LRESULT SendMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam);
 
 bool SetTimer(WindowHandle window, uintptr_t id, unsigned ms);
@@ -48,6 +62,8 @@ Point ClientToScreen(WindowHandle window, Point point);
 // Activation: the active window is the one with the keyboard focus.
 bool SetForegroundWindow(WindowHandle window);
 WindowHandle GetForegroundWindow();
+// Gives |window| the keyboard focus, activating it first; false, and nothing
+// changes, when it is hidden or minimised.
 bool SetFocus(WindowHandle window);
 
 // Mouse.

@@ -52,6 +52,10 @@ class Window : public ControlHost, public platform::WindowDelegate, public virtu
   static constexpr int kToolTipWidth = 300;
   // The close that follows the root's fade-out.
   static constexpr int kFadeCloseDelayMs = 300;
+  // Native timer identifiers of control timers start here. Those below are
+  // the window class's own (the game window's 1001), so that a control
+  // timer never reaches a window's own handler or replaces its timer.
+  static constexpr uintptr_t kFirstControlTimerId = 0x10000;
 
   // The shadow image used until "shadowimage" replaces it.
   static constexpr char16_t kDefaultShadowImage[] =
@@ -240,6 +244,7 @@ class Window : public ControlHost, public platform::WindowDelegate, public virtu
   void OnSetCursor(bool* handled);
   void SetHover(Control* control, Point point);
   void HideToolTip();
+  uintptr_t NextTimerId();
   void ArrangeRoot();
   // Forces the alpha of the content opaque where ordinary drawing left it
   // empty (see PaintWindow).
@@ -291,7 +296,7 @@ class Window : public ControlHost, public platform::WindowDelegate, public virtu
     int id;
   };
   std::map<uintptr_t, TimerKey> timers_;  // native timer id -> control timer
-  uintptr_t next_timer_id_ = 1;
+  uintptr_t next_timer_id_ = kFirstControlTimerId;
 
   // Declared last so that the tree goes first, while the tables its
   // controls report to on detaching still exist.

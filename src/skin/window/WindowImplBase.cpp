@@ -259,6 +259,8 @@ void WindowImplBase::OnCloseMessage(WPARAM wparam, LPARAM lparam, bool& handled)
     if (alive.expired()) return;
   }
   ResetControlStates();
+  // A hidden or minimised owner stays so (a toast over the hidden login
+  // window must not bring it back over the game).
   if (HWND owner = GetWindowOwner(GetHWND())) platform::SetFocus(owner);
 }
 

@@ -1,6 +1,7 @@
 // ui::Window as the controls' host: input dispatch, hover and tooltips,
 // focus, capture, timers, cursor, clipboard and invalidation.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/window/Clipboard.h"
 #include "platform/window/TooltipWindow.h"
@@ -43,9 +44,18 @@ void Window::NeedArrange() {
 bool Window::SetTimer(Control* control, int timer_id, int interval_ms) {
   if (!hwnd_ || !control) return false;
   KillTimer(control, timer_id);
-  const uintptr_t native_id = next_timer_id_++;
+  const uintptr_t native_id = NextTimerId();
   timers_[native_id] = TimerKey{control, timer_id};
   return platform::SetTimer(hwnd_, native_id, static_cast<unsigned>(std::max(1, interval_ms)));
+}
+
+// A fresh identifier at or above kFirstControlTimerId; after wrapping
+// around, the ones still running are skipped.
+uintptr_t Window::NextTimerId() {
+  uintptr_t id = next_timer_id_;
+  while (timers_.count(id)) id = id == UINTPTR_MAX ? kFirstControlTimerId : id + 1;
+  next_timer_id_ = id == UINTPTR_MAX ? kFirstControlTimerId : id + 1;
+  return id;
 }
 
 bool Window::IsOnScreen() const {

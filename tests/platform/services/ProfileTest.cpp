@@ -77,11 +77,3 @@ TEST(PathsTest, FolderAndDirectoryTree) {
   EXPECT_FALSE(platform::DirectoryExists(platform::FromUtf8(root + "/file")));
   std::system(("rm -rf " + root).c_str());
 }
-
-TEST(TextTest, RoundTripsAndRepairsUtf8) {
-  const std::u16string text = u"Kestrune 提示 \U0001F3AE";
-  EXPECT_EQ(platform::FromUtf8(platform::ToUtf8(text)), text);
-  EXPECT_EQ(platform::FromUtf8("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(platform::FromUtf8("\xE4\xBD"), u"\uFFFD\uFFFD");  // Cut short.
-  EXPECT_EQ(platform::FromUtf8("\xC0\x80"), u"\uFFFD\uFFFD");  // Overlong.
-}

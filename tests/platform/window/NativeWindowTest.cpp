@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/WindowTestSupport.h"
@@ -93,6 +94,36 @@ TEST(NativeWindowTest, PostedMessagesReachLiveWindowsOnly) {
   EXPECT_EQ(r.Count(WM_USER + 1), 0u);
   EXPECT_EQ(SendMessage(w, WM_USER + 3, 0, 0), 0);
   EXPECT_EQ(r.Count(WM_USER + 3), 0u);
+}
+
+// Data a message hands to its receiver; counts how often it is freed.
+struct Payload {
+  explicit Payload(int* freed) : freed(freed) {}
+  ~Payload() { ++*freed; }
+  int* freed;
+};
+
+TEST(NativeWindowTest, OwnedDataGoesToTheReceiverOrIsFreedWithTheDroppedMessage) {
+  int freed = 0;
+  Recorder r;
+  WindowHandle w = Open(r, {0, 0, 50, 50}, 0);
+  r.on_message = [&](UINT message, WPARAM, LPARAM lparam) {
+    if (message == WM_USER + 5) delete reinterpret_cast<Payload*>(lparam);
+  };
+  ASSERT_TRUE(PostOwnedMessage(w, WM_USER + 5, 0, std::make_unique<Payload>(&freed)));
+  ASSERT_TRUE(SpinUntil([&] { return r.Count(WM_USER + 5) == 1; }));
+  EXPECT_EQ(freed, 1) << "freed once, by the receiver";
+
+  // The window goes before the message reaches it.
+  ASSERT_TRUE(PostOwnedMessage(w, WM_USER + 6, 0, std::make_unique<Payload>(&freed)));
+  DestroyWindow(w);
+  testing_support::Flush();
+  EXPECT_EQ(r.Count(WM_USER + 6), 0u);
+  EXPECT_EQ(freed, 2);
+
+  // Posted to a window that is already gone.
+  EXPECT_FALSE(PostOwnedMessage(w, WM_USER + 7, 0, std::make_unique<Payload>(&freed)));
+  EXPECT_EQ(freed, 3);
 }
 
 TEST(NativeWindowTest, TimersTickUntilKilled) {
