@@ -179,9 +179,10 @@ void CefControlBase::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int
 }
 
 bool CefControlBase::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
-                                   const CefString&, cef_window_open_disposition_t, bool, const CefPopupFeatures&,
-                                   CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) {
-  return on_popup_link_ && !target_url.empty() && on_popup_link_(target_url.ToString16());
+                                   const CefString&, cef_window_open_disposition_t, bool user_gesture,
+                                   const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                                   CefBrowserSettings&, bool*) {
+  return on_popup_link_ && !target_url.empty() && on_popup_link_(target_url.ToString16(), user_gesture);
 }
 
 bool CefControlBase::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
