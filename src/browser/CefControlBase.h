@@ -140,9 +140,9 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   bool OnFileDialog(CefRefPtr<CefBrowser> browser, cef_file_dialog_mode_t mode, const CefString& title,
                     const CefString& default_file_path, const std::vector<CefString>& accept_filters,
                     int selected_accept_filter, CefRefPtr<CefFileDialogCallback> callback) override;
-  bool OnNativeFunctionCall(const CefString& name, const CefString& params, int32_t page_call_id,
+  bool OnNativeFunctionCall(const CefString& name, const CefString& params, int64_t page_call_id,
                             CefRefPtr<CefBrowser> browser) override;
-  bool OnNativeCallbackReply(int32_t native_callback_id, const CefString& result) override;
+  bool OnNativeCallbackReply(int64_t native_callback_id, const CefString& result) override;
 
   // For tests and diagnostics.
   BrowserHandler* browser_handler() const { return browser_handler_.get(); }
