@@ -25,16 +25,35 @@ const std::string_view kExtensionText =
     "\t\t})();\n"
     "\t";
 
-FrameIdArgs EncodeFrameId(int64_t frame_id) {
-  if (frame_id < 0)
+IdArgs EncodeId(int64_t id) {
+  if (id < 0)
     return {};
-  return {static_cast<int32_t>(frame_id & 0x7FFFFFFF), static_cast<int32_t>(frame_id >> 31)};
+  return {static_cast<int32_t>(id & 0x7FFFFFFF), static_cast<int32_t>(id >> 31)};
 }
 
-int64_t DecodeFrameId(int32_t low, int32_t high) {
+int64_t DecodeId(int32_t low, int32_t high) {
   if (low < 0 || high < 0)
     return -1;
   return (static_cast<int64_t>(high) << 31) | low;
+}
+
+size_t Utf8Size(std::u16string_view text) {
+  size_t size = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0x80) {
+      size += 1;
+    } else if (unit < 0x800) {
+      size += 2;
+    } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+               text[i + 1] < 0xE000) {
+      size += 4;  // a surrogate pair
+      ++i;
+    } else {
+      size += 3;  // lone surrogates become U+FFFD, three bytes too
+    }
+  }
+  return size;
 }
 
 }  // namespace dor_eved::bridge

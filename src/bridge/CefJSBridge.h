@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -38,16 +39,20 @@ class CefJSBridge {
   bool RegisterNativeFunction(const CefString& name, NativeFunction function, CefRefPtr<CefBrowser> browser);
   // A page of |browser| called |name|. Runs the function on the application
   // UI thread, or answers at once with the error reply when there is none
-  // (false). Engine browser UI thread.
-  bool ExecuteNativeFunction(const CefString& name, const CefString& params, int32_t page_call_id,
+  // (false). The answer goes to the page's web process of this moment: one
+  // that arrives after that process ended reaches no page (the browser's
+  // main frame object of then is invalid). Engine browser UI thread.
+  bool ExecuteNativeFunction(const CefString& name, const CefString& params, int64_t page_call_id,
                              CefRefPtr<CefBrowser> browser);
   // A page function answered the native call |native_callback_id|; the
   // waiting callback runs on the application UI thread. Any thread.
-  void ExecuteNativeCallback(int32_t native_callback_id, const CefString& result);
+  void ExecuteNativeCallback(int64_t native_callback_id, const CefString& result);
   // Calls the page function |name| registered in |frame| (main frame when
   // null) of |browser| with |json_params|. |callback| receives the answer if
-  // the page function returns an object. False when nothing could be sent.
-  // Any thread.
+  // the page function returns an object. False when nothing could be sent
+  // (a frame that is gone included). Any thread: from another thread the
+  // call is posted to the application UI thread, and the result only says
+  // whether that post succeeded.
   bool CallPageFunction(const CefString& name, const std::string& json_params, PageResultCallback callback,
                         CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
 
@@ -55,23 +60,25 @@ class CefJSBridge {
 
   // Sends a page call for |name| and keeps |callback| with the current
   // context until the answer arrives. False when a callback still waits
-  // under the current page call identifier.
+  // under the current page call identifier. The caller has checked the size
+  // (kMaxMessageBytes).
   bool CallNativeFunction(const CefString& name, const CefString& params, CefRefPtr<CefV8Value> callback);
   // Registers a page function under (name, frame of the current context).
   // False when that frame has a function of that name.
   bool RegisterPageFunction(const CefString& name, CefRefPtr<CefV8Value> function);
   // Runs the callback waiting under |page_call_id| with (error, parsed
   // result). False when none waits.
-  bool ExecutePageCallback(int32_t page_call_id, bool error, const CefString& result);
+  bool ExecutePageCallback(int64_t page_call_id, bool error, const CefString& result);
   // Runs the page function |name| of |frame|; an object it returns is sent
-  // back as the answer to |native_callback_id|.
+  // back as the answer to |native_callback_id| (unless its text is larger
+  // than kMaxMessageBytes).
   bool ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefFrame> frame,
-                           int32_t native_callback_id);
+                           int64_t native_callback_id);
   // Forget what belongs to the released script context of |frame|.
   void RemovePageCallbacksOfFrame(CefRefPtr<CefFrame> frame);
   void UnregisterPageFunctionsOfFrame(CefRefPtr<CefFrame> frame);
 
-  int32_t next_page_call_id() const { return page_call_counter_; }
+  int64_t next_page_call_id() const { return page_call_counter_; }
   size_t waiting_page_callbacks() const { return page_callbacks_.size(); }
   size_t page_function_count() const { return page_functions_.size(); }
 
@@ -82,13 +89,14 @@ class CefJSBridge {
   };
 
   // Render half.
-  int32_t page_call_counter_ = 0;
-  std::map<int32_t, PageCallback> page_callbacks_;
+  int64_t page_call_counter_ = 0;
+  std::map<int64_t, PageCallback> page_callbacks_;
   std::map<std::pair<std::u16string, int64_t>, CefRefPtr<CefV8Value>> page_functions_;
 
   // Browser half: native call counter, native callbacks and native
-  // functions, under one lock.
-  NativeRegistry registry_;
+  // functions, under one lock. Shared with page calls posted from other
+  // threads, which may run after the bridge is gone.
+  std::shared_ptr<NativeRegistry> registry_ = std::make_shared<NativeRegistry>();
 };
 
 }  // namespace dor_eved

@@ -44,9 +44,11 @@ bool CefJSBridge::CallNativeFunction(const CefString& name, const CefString& par
     return false;
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kCallCppFunction));
   CefRefPtr<CefListValue> args = message->GetArgumentList();
+  const bridge::IdArgs id = bridge::EncodeId(page_call_counter_);
   args->SetString(0, name);
   args->SetString(1, params);
-  args->SetInt(2, page_call_counter_);
+  args->SetInt(2, id.low);
+  args->SetInt(3, id.high);
   page_callbacks_[page_call_counter_] = PageCallback{context, callback};
   ++page_call_counter_;
   SendToBrowser(context->GetBrowser(), message);
@@ -61,7 +63,7 @@ bool CefJSBridge::RegisterPageFunction(const CefString& name, CefRefPtr<CefV8Val
   return page_functions_.try_emplace({name.ToString16(), frame->GetIdentifier()}, function).second;
 }
 
-bool CefJSBridge::ExecutePageCallback(int32_t page_call_id, bool error, const CefString& result) {
+bool CefJSBridge::ExecutePageCallback(int64_t page_call_id, bool error, const CefString& result) {
   auto it = page_callbacks_.find(page_call_id);
   if (it == page_callbacks_.end())
     return false;
@@ -78,7 +80,7 @@ bool CefJSBridge::ExecutePageCallback(int32_t page_call_id, bool error, const Ce
 }
 
 bool CefJSBridge::ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefFrame> frame,
-                                      int32_t native_callback_id) {
+                                      int64_t native_callback_id) {
   if (!frame)
     return false;
   auto it = page_functions_.find({name.ToString16(), frame->GetIdentifier()});
@@ -93,11 +95,15 @@ bool CefJSBridge::ExecutePageFunction(const CefString& name, const CefString& pa
   CefRefPtr<CefV8Value> stringify = JsonFunction(context, u"stringify");
   if (answer && answer->IsObject() && stringify) {
     CefRefPtr<CefV8Value> text = stringify->ExecuteFunction(nullptr, {answer});
-    if (text && text->IsString()) {
+    const CefString result = text && text->IsString() ? text->GetStringValue() : CefString();
+    // An answer too large for a bridge message is not sent at all.
+    if (text && text->IsString() && bridge::Utf8Size(result.ToString16()) <= bridge::kMaxMessageBytes) {
       CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kExecuteCppCallback));
       CefRefPtr<CefListValue> args = message->GetArgumentList();
-      args->SetString(0, text->GetStringValue());
-      args->SetInt(1, native_callback_id);
+      const bridge::IdArgs id = bridge::EncodeId(native_callback_id);
+      args->SetString(0, result);
+      args->SetInt(1, id.low);
+      args->SetInt(2, id.high);
       SendToBrowser(context->GetBrowser(), message);
     }
   }

@@ -48,6 +48,12 @@ bool CefJSHandler::Call(const CefV8ValueList& arguments, CefString& exception) {
     exception = ToCefString(bridge::kInvalidArguments);
     return false;
   }
+  // Checked before anything is copied into a message.
+  if (bridge::Utf8Size(function_name.ToString16()) + bridge::Utf8Size(params.ToString16()) >
+      bridge::kMaxMessageBytes) {
+    exception = ToCefString(bridge::kInvalidArguments);
+    return false;
+  }
   if (!bridge_ || !bridge_->CallNativeFunction(function_name, params, callback)) {
     exception = FailedToCall(function_name);
     return false;

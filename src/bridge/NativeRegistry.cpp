@@ -17,14 +17,14 @@ std::optional<NativeFunction> NativeRegistry::FindFunction(const std::u16string&
   return it->second;
 }
 
-int32_t NativeRegistry::AddCallback(PageResultCallback callback) {
+int64_t NativeRegistry::AddCallback(PageResultCallback callback) {
   std::lock_guard<std::mutex> guard(lock_);
-  const int32_t id = native_call_counter_++;
+  const int64_t id = native_call_counter_++;
   native_callbacks_[id] = std::move(callback);
   return id;
 }
 
-std::optional<PageResultCallback> NativeRegistry::TakeCallback(int32_t id) {
+std::optional<PageResultCallback> NativeRegistry::TakeCallback(int64_t id) {
   std::lock_guard<std::mutex> guard(lock_);
   auto it = native_callbacks_.find(id);
   if (it == native_callbacks_.end())

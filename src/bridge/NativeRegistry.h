@@ -30,16 +30,17 @@ class NativeRegistry {
   std::optional<NativeFunction> FindFunction(const std::u16string& name, int64_t browser_id) const;
 
   // Stores |callback| under a new native callback identifier and returns it.
-  int32_t AddCallback(PageResultCallback callback);
+  // Identifiers count up from 0 and are never handed out twice.
+  int64_t AddCallback(PageResultCallback callback);
   // Removes the entry of |id| and returns its callback; nothing when |id|
   // does not wait.
-  std::optional<PageResultCallback> TakeCallback(int32_t id);
+  std::optional<PageResultCallback> TakeCallback(int64_t id);
   size_t WaitingCallbacks() const;
 
  private:
   mutable std::mutex lock_;
-  int32_t native_call_counter_ = 0;
-  std::map<int32_t, PageResultCallback> native_callbacks_;
+  int64_t native_call_counter_ = 0;
+  std::map<int64_t, PageResultCallback> native_callbacks_;
   std::map<std::pair<std::u16string, int64_t>, NativeFunction> native_functions_;
 };
 

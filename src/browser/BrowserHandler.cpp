@@ -119,12 +119,13 @@ bool BrowserHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, Cef
   }
   if (name == bridge::kCallCppFunction) {
     if (HandlerDelegate* delegate = delegate_)
-      delegate->OnNativeFunctionCall(args->GetString(0), args->GetString(1), args->GetInt(2), browser);
+      delegate->OnNativeFunctionCall(args->GetString(0), args->GetString(1),
+                                     bridge::DecodeId(args->GetInt(2), args->GetInt(3)), browser);
     return true;
   }
   if (name == bridge::kExecuteCppCallback) {
     if (HandlerDelegate* delegate = delegate_)
-      delegate->OnNativeCallbackReply(args->GetInt(1), args->GetString(0));
+      delegate->OnNativeCallbackReply(bridge::DecodeId(args->GetInt(1), args->GetInt(2)), args->GetString(0));
   }
   return false;
 }

@@ -105,9 +105,9 @@ class BrowserHandler : public virtual base::SupportWeakCallback,
                               const CefString& default_file_path, const std::vector<CefString>& accept_filters,
                               int selected_accept_filter, CefRefPtr<CefFileDialogCallback> callback) = 0;
     // Engine thread; bridge messages "CallCppFunction" and "ExecuteCppCallback".
-    virtual bool OnNativeFunctionCall(const CefString& name, const CefString& params, int32_t page_call_id,
+    virtual bool OnNativeFunctionCall(const CefString& name, const CefString& params, int64_t page_call_id,
                                       CefRefPtr<CefBrowser> browser) = 0;
-    virtual bool OnNativeCallbackReply(int32_t native_callback_id, const CefString& result) = 0;
+    virtual bool OnNativeCallbackReply(int64_t native_callback_id, const CefString& result) = 0;
   };
 
   BrowserHandler();
@@ -179,6 +179,8 @@ class BrowserHandler : public virtual base::SupportWeakCallback,
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
   bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, cef_log_severity_t level, const CefString& message,
                         const CefString& source, int line) override;
+  // Console messages are swallowed: the pages need not send them at all.
+  bool WantsConsoleMessages() override { return false; }
 
   // CefDragHandler methods:
   bool OnDragEnter(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data,

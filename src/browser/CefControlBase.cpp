@@ -179,9 +179,10 @@ void CefControlBase::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int
 }
 
 bool CefControlBase::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
-                                   const CefString&, cef_window_open_disposition_t, bool, const CefPopupFeatures&,
-                                   CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) {
-  return on_popup_link_ && !target_url.empty() && on_popup_link_(target_url.ToString16());
+                                   const CefString&, cef_window_open_disposition_t, bool user_gesture,
+                                   const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                                   CefBrowserSettings&, bool*) {
+  return on_popup_link_ && !target_url.empty() && on_popup_link_(target_url.ToString16(), user_gesture);
 }
 
 bool CefControlBase::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
@@ -230,7 +231,7 @@ bool CefControlBase::OnFileDialog(CefRefPtr<CefBrowser>, cef_file_dialog_mode_t 
          on_file_dialog_(mode, title, default_file_path, accept_filters, selected_accept_filter, callback);
 }
 
-bool CefControlBase::OnNativeFunctionCall(const CefString& name, const CefString& params, int32_t page_call_id,
+bool CefControlBase::OnNativeFunctionCall(const CefString& name, const CefString& params, int64_t page_call_id,
                                           CefRefPtr<CefBrowser> browser) {
   if (!js_bridge_)
     return false;
@@ -238,7 +239,7 @@ bool CefControlBase::OnNativeFunctionCall(const CefString& name, const CefString
   return js_bridge_->ExecuteNativeFunction(name, params, page_call_id, browser);
 }
 
-bool CefControlBase::OnNativeCallbackReply(int32_t native_callback_id, const CefString& result) {
+bool CefControlBase::OnNativeCallbackReply(int64_t native_callback_id, const CefString& result) {
   if (!js_bridge_)
     return false;
   if (native_call_thread_ == base::kThreadNone) {

@@ -31,7 +31,9 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   using BeforeResourceLoadHandler = std::function<cef_return_value_t(CefRefPtr<CefRequest>, bool is_navigation)>;
   using UrlChangeHandler = std::function<void(const std::u16string& url)>;
   using MainUrlChangeHandler = std::function<void(const CefString& old_url, const CefString& new_url)>;
-  using PopupLinkHandler = std::function<bool(const std::u16string& url)>;
+  // |user_gesture|: the player asked for the window (a click), rather than
+  // the page by itself.
+  using PopupLinkHandler = std::function<bool(const std::u16string& url, bool user_gesture)>;
   using LoadingStateChangeHandler = std::function<void(bool is_loading, bool can_go_back, bool can_go_forward)>;
   using LoadStartHandler = std::function<void()>;
   using LoadEndHandler = std::function<void(int http_status_code)>;
@@ -138,9 +140,9 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   bool OnFileDialog(CefRefPtr<CefBrowser> browser, cef_file_dialog_mode_t mode, const CefString& title,
                     const CefString& default_file_path, const std::vector<CefString>& accept_filters,
                     int selected_accept_filter, CefRefPtr<CefFileDialogCallback> callback) override;
-  bool OnNativeFunctionCall(const CefString& name, const CefString& params, int32_t page_call_id,
+  bool OnNativeFunctionCall(const CefString& name, const CefString& params, int64_t page_call_id,
                             CefRefPtr<CefBrowser> browser) override;
-  bool OnNativeCallbackReply(int32_t native_callback_id, const CefString& result) override;
+  bool OnNativeCallbackReply(int64_t native_callback_id, const CefString& result) override;
 
   // For tests and diagnostics.
   BrowserHandler* browser_handler() const { return browser_handler_.get(); }

@@ -98,11 +98,14 @@ bool ClientApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPt
   const std::string name = message->GetName().ToString();
   CefRefPtr<CefListValue> args = message->GetArgumentList();
   if (name == bridge::kExecuteJsCallback) {
-    render_bridge_->ExecutePageCallback(args->GetInt(0), args->GetBool(1), args->GetString(2));
+    render_bridge_->ExecutePageCallback(bridge::DecodeId(args->GetInt(0), args->GetInt(3)), args->GetBool(1),
+                                        args->GetString(2));
   } else if (name == bridge::kCallJsFunction && browser) {
-    const int64_t frame_id = bridge::DecodeFrameId(args->GetInt(3), args->GetInt(4));
+    const int64_t frame_id = bridge::DecodeId(args->GetInt(3), args->GetInt(4));
+    // A frame that is gone is not found: nothing runs and nothing answers.
     CefRefPtr<CefFrame> target = frame_id < 0 ? browser->GetMainFrame() : browser->GetFrame(frame_id);
-    render_bridge_->ExecutePageFunction(args->GetString(0), args->GetString(1), target, args->GetInt(2));
+    render_bridge_->ExecutePageFunction(args->GetString(0), args->GetString(1), target,
+                                        bridge::DecodeId(args->GetInt(2), args->GetInt(5)));
   }
   return false;
 }

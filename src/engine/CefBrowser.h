@@ -25,8 +25,12 @@ class CefBrowser : public virtual CefBaseRefCounted {
   virtual bool IsSame(CefRefPtr<CefBrowser> that) = 0;
   virtual bool IsPopup() { return false; }
 
+  // Frames belong to the web process that shows the page. When it ends (or
+  // another one takes the page over) every frame object of it becomes
+  // invalid and the main frame is a new object: a message sent through a
+  // frame kept from before reaches no page.
   virtual CefRefPtr<CefFrame> GetMainFrame() = 0;
-  // Null when no frame with |identifier| is known.
+  // Null when no frame with |identifier| is known (a removed frame is not).
   virtual CefRefPtr<CefFrame> GetFrame(int64_t identifier) = 0;
   virtual std::vector<int64_t> GetFrameIdentifiers() = 0;
 

@@ -76,6 +76,11 @@ class CefDisplayHandler : public virtual CefBaseRefCounted {
   // the engine write it to its log.
   virtual bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, cef_log_severity_t level, const CefString& message,
                                 const CefString& source, int line);
+  // This engine's own: whether OnConsoleMessage wants to hear the console at
+  // all. Asked once for each web process a browser's page runs in; when the
+  // answer is false the page's console messages never leave that process.
+  // A client without a display handler never hears them either.
+  virtual bool WantsConsoleMessages() { return true; }
 };
 
 class CefDragHandler : public virtual CefBaseRefCounted {

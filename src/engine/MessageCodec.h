@@ -31,8 +31,14 @@ CefRefPtr<CefProcessMessage> DecodeMessage(const char* name, GVariant* parameter
 // to the application. The prefix cannot clash with the application's names
 // in practice.
 inline constexpr char kEnginePrefix[] = "kestrune-engine:";
+// Render → browser, once per page of a web process, answered through
+// WebKit's reply with a boolean: whether the browser's client wants the
+// page's console messages. Not encoded: no parameters.
+inline constexpr char kPageCreated[] = "kestrune-engine:page-created";
 // Render → browser: a frame has a new document (args: none).
 inline constexpr char kFrameCommitted[] = "kestrune-engine:frame-committed";
+// Render → browser: WebKit destroyed a sub-frame (args: none).
+inline constexpr char kFrameRemoved[] = "kestrune-engine:frame-removed";
 // Render → browser: a sub-frame finished loading (args: HTTP status).
 inline constexpr char kFrameLoaded[] = "kestrune-engine:frame-loaded";
 // Render → browser: console message (args: level, message, source, line).

@@ -206,15 +206,38 @@ std::vector<int64_t> WebViewBrowser::GetFrameIdentifiers() {
   return ids;
 }
 
-BrowserFrame& WebViewBrowser::FrameFor(const FrameRef& ref) {
+void WebViewBrowser::ForgetFrames() {
+  main_frame_->Detach();
+  for (auto& [id, frame] : frames_) frame->Detach();
+  frames_.clear();
+  main_frame_ = new BrowserFrame(this, -1, true);
+  main_frame_->SetURL(address_);
+}
+
+void WebViewBrowser::ForgetFrame(int64_t identifier) {
+  auto found = frames_.find(identifier);
+  if (found == frames_.end()) return;
+  found->second->Detach();
+  frames_.erase(found);
+}
+
+BrowserFrame* WebViewBrowser::FrameFor(const FrameRef& ref) {
   if (ref.is_main) {
+    // Late news from a web process that no longer has the page.
+    if (retired_main_frames_.count(ref.id)) return nullptr;
+    // A main frame of another identifier: another web process took the page.
+    int64_t known = main_frame_->GetIdentifier();
+    if (known >= 0 && ref.id >= 0 && ref.id != known) {
+      retired_main_frames_.insert(known);
+      ForgetFrames();
+    }
     if (ref.id >= 0) main_frame_->SetIdentifier(ref.id);
-    return *main_frame_;
+    return main_frame_.get();
   }
   CefRefPtr<BrowserFrame>& frame = frames_[ref.id];
   if (!frame) frame = new BrowserFrame(this, ref.id, false);
   if (!ref.url.empty()) frame->SetURL(ref.url);
-  return *frame;
+  return frame.get();
 }
 
 bool WebViewBrowser::CanGoBack() {

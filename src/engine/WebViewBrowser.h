@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   WebKitWebView* view() const { return view_.get(); }
   void LoadMainFrameURL(const CefString& url);
   void SendToPage(BrowserFrame& frame, const CefProcessMessage& message);
+  // The page's web process is gone (it ended, or another one took the page
+  // over): every frame object known so far becomes invalid, and the main
+  // frame is a new object from now on. A message sent through an old frame,
+  // a late answer for instance, goes nowhere.
+  void ForgetFrames();
+  // The render process reported that WebKit destroyed a sub-frame.
+  void ForgetFrame(int64_t identifier);
   void OnDownloadStarted(WebKitDownload* download);
   // Destroys the view without telling the client (engine shut-down).
   void CloseSilently();
@@ -88,7 +96,9 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   static void OnInspectorClosed(WebKitWebInspector* inspector, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   void Disconnect();
-  BrowserFrame& FrameFor(const FrameRef& ref);
+  // The frame a message from the render process was sent by, made on first
+  // sight; null for a message of a web process that no longer has the page.
+  BrowserFrame* FrameFor(const FrameRef& ref);
 
   GObjectPtr<WebKitWebView> view_;  // null for an adopted view
   std::unique_ptr<ViewFullscreen> fullscreen_;  // places the view; null for an adopted view
@@ -98,7 +108,8 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<WebViewBrowser> self_;  // alive while the view is
   int id_ = 0;
   CefRefPtr<BrowserFrame> main_frame_;
-  std::map<int64_t, CefRefPtr<BrowserFrame>> frames_;
+  std::map<int64_t, CefRefPtr<BrowserFrame>> frames_;  // sub-frames of the current web process
+  std::set<int64_t> retired_main_frames_;              // main frames of earlier web processes
   std::vector<gulong> handlers_;
   bool notify_close_ = true;
   bool load_committed_ = false;

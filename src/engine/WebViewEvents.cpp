@@ -345,6 +345,7 @@ gboolean WebViewEvents::OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* 
 void WebViewEvents::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
   WebViewBrowser& browser = Browser(self);
   LogEngine("WARNING", "Render process of browser " + std::to_string(browser.id_) + " terminated");
+  browser.ForgetFrames();
   CefRefPtr<CefRequestHandler> handler = browser.client_ ? browser.client_->GetRequestHandler() : nullptr;
   if (!handler) return;
   cef_termination_status_t status = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? TS_PROCESS_CRASHED
@@ -371,6 +372,10 @@ gboolean WebViewEvents::OnUserMessage(WebKitWebView*, WebKitUserMessage* user_me
   WebViewBrowser& browser = Browser(self);
   const char* name = webkit_user_message_get_name(user_message);
   GVariant* parameters = webkit_user_message_get_parameters(user_message);
+  if (name && std::string(name) == kPageCreated) {
+    AnswerConsoleWish(browser, user_message);
+    return TRUE;
+  }
   if (IsEngineMessage(name)) {
     HandleEngineMessage(browser, name, parameters);
     return TRUE;
@@ -378,20 +383,34 @@ gboolean WebViewEvents::OnUserMessage(WebKitWebView*, WebKitUserMessage* user_me
   FrameRef ref;
   CefRefPtr<CefProcessMessage> message = DecodeMessage(name, parameters, &ref);
   if (!message) return FALSE;
-  CefRefPtr<BrowserFrame> frame(&browser.FrameFor(ref));
+  CefRefPtr<BrowserFrame> frame(browser.FrameFor(ref));
+  if (!frame) return TRUE;
   CefRefPtr<WebViewBrowser> keep(&browser);
   if (browser.client_) browser.client_->OnProcessMessageReceived(keep, frame, PID_RENDERER, message);
   return TRUE;
+}
+
+void WebViewEvents::AnswerConsoleWish(WebViewBrowser& browser, WebKitUserMessage* question) {
+  CefRefPtr<CefDisplayHandler> handler = browser.client_ ? browser.client_->GetDisplayHandler() : nullptr;
+  const bool wanted = handler && handler->WantsConsoleMessages();
+  auto answer = GObjectPtr<WebKitUserMessage>::Adopt(
+      WEBKIT_USER_MESSAGE(g_object_ref_sink(webkit_user_message_new(kPageCreated, g_variant_new_boolean(wanted)))));
+  webkit_user_message_send_reply(question, answer.get());
 }
 
 void WebViewEvents::HandleEngineMessage(WebViewBrowser& browser, const char* name, GVariant* parameters) {
   FrameRef ref;
   CefRefPtr<CefProcessMessage> message = DecodeMessage(name, parameters, &ref);
   if (!message) return;
-  CefRefPtr<CefListValue> args = message->GetArgumentList();
-  CefRefPtr<BrowserFrame> frame(&browser.FrameFor(ref));
-  CefRefPtr<WebViewBrowser> keep(&browser);
   std::string kind = name;
+  if (kind == kFrameRemoved) {
+    if (!ref.is_main) browser.ForgetFrame(ref.id);
+    return;
+  }
+  CefRefPtr<CefListValue> args = message->GetArgumentList();
+  CefRefPtr<BrowserFrame> frame(browser.FrameFor(ref));
+  if (!frame) return;
+  CefRefPtr<WebViewBrowser> keep(&browser);
   if (kind == kFrameCommitted) {
     frame->SetURL(ref.url);
     // The main frame's load start comes from the view itself.

@@ -38,6 +38,7 @@ class WebViewEvents {
 
   static bool DecideNavigation(WebViewBrowser& browser, WebKitNavigationPolicyDecision* decision);
   static bool DecideResponse(WebKitResponsePolicyDecision* decision);
+  static void AnswerConsoleWish(WebViewBrowser& browser, WebKitUserMessage* question);
   static void HandleEngineMessage(WebViewBrowser& browser, const char* name, GVariant* parameters);
 };
 

@@ -4,10 +4,12 @@
 
 #include "browser/CefManager.h"
 #include "browser/CefNativeControl.h"
+#include "engine/EngineLog.h"
 #include "forms/FormMessages.h"
 #include "forms/NativeNotice.h"
 #include "forms/NavigationPolicy.h"
 #include "platform/Shell.h"
+#include "platform/Text.h"
 #include "platform/window/WindowApi.h"
 
 namespace dor_eved {
@@ -43,7 +45,9 @@ void CefForm::InitWindow() {
         return request && OnBeforeBrowse(request->GetURL().ToString16());
       }));
   browser_->SetPopupLinkHandler(
-      ToWeakCallback([this](const std::u16string& address) { return OnPopupLink(address); }));
+      ToWeakCallback([this](const std::u16string& address, bool user_gesture) {
+        return OnPopupLink(address, user_gesture);
+      }));
   browser_->LoadUrl(FirstAddress());
 }
 
@@ -62,8 +66,15 @@ bool CefForm::OnBeforeBrowse(const std::u16string& address) {
   return false;
 }
 
-bool CefForm::OnPopupLink(const std::u16string& address) {
-  if (IsWebAddress(address)) platform::OpenWithDefaultHandler(address);
+bool CefForm::OnPopupLink(const std::u16string& address, bool user_gesture) {
+  if (!IsWebAddress(address)) return true;
+  if (popup_throttle_.Allow(user_gesture, PopupThrottle::Clock::now())) {
+    platform::OpenWithDefaultHandler(address);
+  } else if (popup_throttle_.dropped() == 1) {
+    // One line per burst: a window.open loop would otherwise flood the log.
+    engine::LogEngine("WARNING", "New window without a user gesture not handed to the system browser: " +
+                                     platform::ToUtf8(address) + " (and any further ones within a second)");
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browser/CefControlBase.h"
+#include "forms/PopupThrottle.h"
 #include "skin/window/ShadowWndBase.h"
 
 namespace dor_eved {
@@ -33,9 +34,10 @@ class CefForm : public ui::ShadowWndBase {
 
   // The navigation rule: true cancels the navigation. Engine thread.
   bool OnBeforeBrowse(const std::u16string& address);
-  // The new-window rule: true loads the address in this window too.
-  // Engine thread.
-  bool OnPopupLink(const std::u16string& address);
+  // The new-window rule: true loads the address in this window too. A web
+  // address also goes to the system browser; without a user gesture at most
+  // once a second (the rest are dropped and logged). Engine thread.
+  bool OnPopupLink(const std::u16string& address, bool user_gesture);
 
   CefControlBase* browser_control() const { return browser_; }
   // The first address: start URL + "&uid=" + uid + "&suid=" + file name.
@@ -50,6 +52,7 @@ class CefForm : public ui::ShadowWndBase {
   std::u16string uid_;
   std::u16string file_name_;
   std::u16string start_url_;
+  PopupThrottle popup_throttle_;  // engine thread
 };
 
 // Makes the browser control of the client's layouts ("CefControl").

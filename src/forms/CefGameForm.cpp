@@ -59,7 +59,7 @@ void CefGameForm::SubscribeBrowser() {
   // Every navigation proceeds, and new windows replace the game page.
   browser_->SetBeforeBrowseHandler(
       ToWeakCallback([](CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool) { return false; }));
-  browser_->SetPopupLinkHandler(ToWeakCallback([](const std::u16string&) { return true; }));
+  browser_->SetPopupLinkHandler(ToWeakCallback([](const std::u16string&, bool) { return true; }));
 }
 
 void CefGameForm::SetTitleFromAddress() {

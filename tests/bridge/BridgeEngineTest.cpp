@@ -2,8 +2,12 @@
 // functions and native code calling page functions.
 #include <gtest/gtest.h>
 
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/BrowserFixture.h"
@@ -12,15 +16,17 @@ namespace {
 
 using testing_support::BrowserFixture;
 
-// Records the page call identifiers the browser process receives.
+// Records the page calls the browser process receives.
 class RecordingControl : public dor_eved::CefNativeControl {
  public:
-  bool OnNativeFunctionCall(const CefString& name, const CefString& params, int32_t page_call_id,
+  bool OnNativeFunctionCall(const CefString& name, const CefString& params, int64_t page_call_id,
                             CefRefPtr<CefBrowser> browser) override {
     page_call_ids.push_back(page_call_id);
+    names.push_back(name.ToString());
     return CefNativeControl::OnNativeFunctionCall(name, params, page_call_id, browser);
   }
-  std::vector<int32_t> page_call_ids;
+  std::vector<int64_t> page_call_ids;
+  std::vector<std::string> names;
 };
 
 class BridgeEngineTest : public BrowserFixture {
@@ -46,15 +52,39 @@ class BridgeEngineTest : public BrowserFixture {
     ASSERT_TRUE(control_->RegisterNativeFunction(
         u"Hold",
         [this](const std::string&, dor_eved::ReportResult report) {
-          held_ = std::move(report);
+          held_ = report;
+          all_held_.push_back(std::move(report));
           waiter_.Poke();
         },
         false));
   }
 
+  // Calls the page function |name| of |frame| and waits for its answer.
+  std::optional<std::string> AskPage(const std::u16string& name, CefRefPtr<CefFrame> frame = nullptr) {
+    std::optional<std::string> answer;
+    if (!control_->CallPageFunction(name, "{}", [&](const std::string& result) {
+          answer = result;
+          waiter_.Poke();
+        }, frame))
+      return std::nullopt;
+    waiter_.RunUntil([&] { return answer.has_value(); });
+    return answer;
+  }
+
+  CefRefPtr<CefFrame> ChildFrame() {
+    CefRefPtr<CefBrowser> browser = control_->GetBrowser();
+    for (int64_t id : browser->GetFrameIdentifiers()) {
+      CefRefPtr<CefFrame> frame = browser->GetFrame(id);
+      if (frame && !frame->IsMain())
+        return frame;
+    }
+    return nullptr;
+  }
+
   RecordingControl* recording_ = nullptr;
   std::vector<std::string> echo_params_;
   dor_eved::ReportResult held_;
+  std::vector<dor_eved::ReportResult> all_held_;
 };
 
 TEST_F(BridgeEngineTest, PageCallsNativeFunctionsInEveryForm) {
@@ -167,9 +197,9 @@ TEST_F(BridgeEngineTest, PageCallIdentifiersCountAcrossFrames) {
   // The browser's first page opens a render process of its own: its calls,
   // main frame and child frame alike, are numbered 0, 1, 2, ... (the report
   // call last).
-  std::vector<int32_t> expected(5);
+  std::vector<int64_t> expected(5);
   for (size_t i = 0; i < expected.size(); ++i)
-    expected[i] = static_cast<int32_t>(i);
+    expected[i] = static_cast<int64_t>(i);
   EXPECT_EQ(recording_->page_call_ids, expected);
   EXPECT_EQ(echo_params_, (std::vector<std::string>{R"("m1")", R"("m2")", R"("c1")", R"("c2")"}));
 }
@@ -249,6 +279,116 @@ TEST_F(BridgeEngineTest, ReloadDropsWaitingCallbacksAndPageFunctions) {
   ASSERT_TRUE(waiter_.RunUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, R"({"page":"new"})");
   EXPECT_FALSE(HasReport("staleCallback"));
+}
+
+// A removed iframe takes its page functions and waiting callbacks with it:
+// native code can no longer call into the detached document, and a late
+// answer runs nothing there.
+TEST_F(BridgeEngineTest, RemovedFrameKeepsNoFunctionsOrCallbacks) {
+  server_.AddPage("/removable", std::string(kReportScript) + R"(<script>
+    const box = parent.box;
+    DedEreZudAzozudid.register('mark', function() { box.marked = true; return {}; });
+    DedEreZudAzozudid.call('Hold', {}, function() { box.answered = true; });
+    report('childReady', 0);
+  </script>)");
+  server_.AddPage("/holder", std::string(kReportScript) + R"(<script>
+    var box = {};
+    DedEreZudAzozudid.register('remove', function() { document.querySelector('iframe').remove(); return {}; });
+    DedEreZudAzozudid.register('box', function() { return box; });
+  </script><body><iframe src='/removable'></iframe></body>)");
+  Load("/holder");
+  ASSERT_TRUE(WaitForReport("childReady"));
+  ASSERT_TRUE(waiter_.RunUntil([&] { return static_cast<bool>(held_); }));
+  CefRefPtr<CefFrame> child = ChildFrame();
+  ASSERT_TRUE(child);
+
+  ASSERT_EQ(AskPage(u"remove"), "{}");
+  ASSERT_TRUE(waiter_.PollUntil([&] { return !child->IsValid(); }));
+  EXPECT_FALSE(control_->CallPageFunction(u"mark", "{}", [](const std::string&) {}, child));
+  held_(false, "{}");
+  EXPECT_EQ(AskPage(u"box"), "{}") << "nothing ran in the removed frame";
+}
+
+// The reporter and CallPageFunction may be used from any thread; the engine
+// is reached on the UI thread.
+TEST_F(BridgeEngineTest, AnswersAndCallsComeFromOtherThreads) {
+  server_.AddPage("/threads", std::string(kReportScript) + R"(<script>
+    DedEreZudAzozudid.register('answer', function(arg) { return {got: arg}; });
+    DedEreZudAzozudid.call('Hold', {}, function(err, res) { report('answered', res); });
+  </script>)");
+  Load("/threads");
+  ASSERT_TRUE(waiter_.RunUntil([&] { return static_cast<bool>(held_); }));
+  std::optional<std::string> answer;
+  bool posted = false;
+  std::thread other([&] {
+    held_(false, R"({"from":"thread"})");
+    posted = control_->CallPageFunction(u"answer", R"({"x":1})", [&](const std::string& result) {
+      answer = result;
+      waiter_.Poke();
+    });
+  });
+  other.join();
+  EXPECT_TRUE(posted);
+  ASSERT_TRUE(WaitForReport("answered"));
+  EXPECT_EQ(FindReport("answered")->json, R"({"tag":"answered","value":{"from":"thread"}})");
+  ASSERT_TRUE(waiter_.RunUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, R"({"got":{"x":1}})");
+}
+
+// A bridge message is at most 16 MiB: a larger call throws in the page and
+// sends nothing, a larger answer of a page function is not sent.
+TEST_F(BridgeEngineTest, MessagesAboveTheLimitAreNotSent) {
+  server_.AddPage("/sizes", std::string(kReportScript) + R"(<script>
+    const limit = 16 * 1024 * 1024;
+    // The name (4 bytes) and the parameters, a JSON string: its text and quotes.
+    attempt('atLimit', () => DedEreZudAzozudid.call('Sent', 'x'.repeat(limit - 4 - 2),
+        function(err, res) { report('answered', res); }));
+    attempt('aboveLimit', () => DedEreZudAzozudid.call('Nope', 'y'.repeat(limit - 4 - 1), function() {}));
+    attempt('wideAboveLimit', () => DedEreZudAzozudid.call('Nope', '\u4e8c'.repeat(limit / 3), function() {}));
+    DedEreZudAzozudid.register('big', function() { return {text: 'z'.repeat(limit)}; });
+    DedEreZudAzozudid.register('small', function() { return {text: 'z'}; });
+  </script>)");
+  Load("/sizes");
+  ASSERT_TRUE(WaitForReport("answered"));
+  EXPECT_EQ(FindReport("atLimit")->json, R"({"tag":"atLimit","value":"no exception"})");
+  EXPECT_EQ(FindReport("aboveLimit")->json, R"({"tag":"aboveLimit","value":"Invalid arguments."})");
+  EXPECT_EQ(FindReport("wideAboveLimit")->json, R"({"tag":"wideAboveLimit","value":"Invalid arguments."})");
+  EXPECT_EQ(FindReport("answered")->json, R"({"tag":"answered","value":{"message":"Function does not exist."}})");
+  EXPECT_EQ(std::count(recording_->names.begin(), recording_->names.end(), "Sent"), 1);
+  EXPECT_EQ(std::count(recording_->names.begin(), recording_->names.end(), "Nope"), 0);
+
+  std::vector<std::string> answers;
+  for (const char16_t* name : {u"big", u"small"}) {
+    ASSERT_TRUE(control_->CallPageFunction(name, "{}", [&, name](const std::string& result) {
+      answers.push_back(CefString(name).ToString() + ":" + std::to_string(result.size()));
+      waiter_.Poke();
+    }));
+  }
+  ASSERT_TRUE(waiter_.RunUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<std::string>{"small:12"});
+}
+
+// A native function that answers after the page's web process was replaced
+// (crash and reload) reaches no callback of the new process, although the
+// new page's call carries the same page call identifier.
+TEST_F(BridgeEngineTest, LateAnswerAfterARestartReachesNoNewCallback) {
+  server_.AddPage("/restart", std::string(kReportScript) + R"(<script>
+    DedEreZudAzozudid.call('Hold', {}, function(err, res) { report('answered', res); });
+  </script>)");
+  Load("/restart");
+  ASSERT_TRUE(waiter_.RunUntil([&] { return all_held_.size() == 1; }));
+  const int64_t old_id = recording_->page_call_ids.back();
+
+  auto* view = WEBKIT_WEB_VIEW(control_->GetBrowserWindow());
+  webkit_web_view_terminate_web_process(view);
+  control_->Reload();
+  ASSERT_TRUE(waiter_.RunUntil([&] { return all_held_.size() == 2; }));
+  ASSERT_EQ(recording_->page_call_ids.back(), old_id) << "each web process counts from the start";
+
+  all_held_[0](false, R"({"from":"old"})");
+  all_held_[1](false, R"({"from":"new"})");
+  ASSERT_TRUE(WaitForReport("answered"));
+  EXPECT_EQ(FindReport("answered")->json, R"({"tag":"answered","value":{"from":"new"}})");
 }
 
 const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new testing_support::EngineEnvironment());

@@ -60,10 +60,10 @@ TEST(BridgeProtocolTest, NamesAndTexts) {
   EXPECT_EQ(kFailedToCallFormat, "Failed to call function %s.");
 }
 
-TEST(BridgeProtocolTest, FrameIdsSurviveTheTwoArguments) {
+TEST(BridgeProtocolTest, IdentifiersSurviveTheTwoArguments) {
   struct Case {
     int64_t id;
-    FrameIdArgs args;
+    IdArgs args;
   } const kCases[] = {
       {-1, {-1, 0}},
       {-7, {-1, 0}},
@@ -71,20 +71,41 @@ TEST(BridgeProtocolTest, FrameIdsSurviveTheTwoArguments) {
       {5, {5, 0}},
       {0x7FFFFFFF, {0x7FFFFFFF, 0}},
       {0x80000000LL, {0, 1}},
-      // What WebKit hands out: the process number in the high half.
+      // Frame identifiers as WebKit hands them out.
       {(1LL << 32) | 1, {1, 2}},
       {(4LL << 32) | 1, {1, 8}},
+      // Call counters past the 32-bit range.
+      {0xFFFFFFFFLL, {0x7FFFFFFF, 1}},
+      {0x100000000LL, {0, 2}},
       {(1LL << 62) - 1, {0x7FFFFFFF, 0x7FFFFFFF}},
   };
   for (const Case& c : kCases) {
-    const FrameIdArgs args = EncodeFrameId(c.id);
+    const IdArgs args = EncodeId(c.id);
     EXPECT_EQ(args.low, c.args.low) << c.id;
     EXPECT_EQ(args.high, c.args.high) << c.id;
-    EXPECT_EQ(DecodeFrameId(args.low, args.high), c.id < 0 ? -1 : c.id) << c.id;
+    EXPECT_EQ(DecodeId(args.low, args.high), c.id < 0 ? -1 : c.id) << c.id;
   }
   // A sender that fills only position 3 (the list answers 0 for position 4).
-  EXPECT_EQ(DecodeFrameId(12, 0), 12);
-  EXPECT_EQ(DecodeFrameId(-1, 0), -1);
+  EXPECT_EQ(DecodeId(12, 0), 12);
+  EXPECT_EQ(DecodeId(-1, 0), -1);
+}
+
+TEST(BridgeProtocolTest, Utf8SizeCountsWithoutConverting) {
+  struct Case {
+    std::u16string_view text;
+    size_t size;
+  } const kCases[] = {
+      {u"", 0},
+      {u"abc", 3},
+      {u"\u00e9", 2},
+      {u"\u4e8c", 3},
+      {u"\U0001F600", 4},         // a surrogate pair
+      {u"\xD800", 3},             // a lone surrogate becomes U+FFFD
+      {u"\xDC00\xD800", 6},
+      {u"a\U0001F600\u4e8c", 8},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(Utf8Size(c.text), c.size) << c.size;
 }
 
 }  // namespace

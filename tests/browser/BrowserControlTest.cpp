@@ -63,7 +63,7 @@ TEST_F(BrowserControlTest, NewWindowRequestsLoadInCurrentBrowserOrAreRefused) {
   server_.AddPage("/refused", "refused");
   server_.AddPage("/accepted", "accepted");
   std::vector<std::string> asked;
-  control_->SetPopupLinkHandler([&](const std::u16string& url) {
+  control_->SetPopupLinkHandler([&](const std::u16string& url, bool) {
     asked.push_back(CefString(url).ToString());
     return asked.back().find("/accepted") != std::string::npos;
   });
@@ -72,6 +72,49 @@ TEST_F(BrowserControlTest, NewWindowRequestsLoadInCurrentBrowserOrAreRefused) {
   EXPECT_EQ(asked, (std::vector<std::string>{server_.Url("/refused"), server_.Url("/accepted")}));
   EXPECT_EQ(server_.Hits("/refused"), 0);
   EXPECT_EQ(dor_eved::CefManager::GetInstance()->browser_count(), 1);
+}
+
+// A button click as GTK delivers it from the X server.
+void Click(GtkWidget* view, int x, int y) {
+  GdkWindow* window = gtk_widget_get_window(view);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+  int origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(window, &origin_x, &origin_y);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.x_root = origin_x + x;
+    event->button.y_root = origin_y + y;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    gdk_event_set_device(event, pointer);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+// The popup-link subscriber hears whether the player asked for the window.
+TEST_F(BrowserControlTest, NewWindowRequestsTellWhetherThePlayerAskedForThem) {
+  WaitForBrowser();
+  server_.AddPage("/gesture", std::string(kReportScript) +
+                                  "<a href='/clicked' target='_blank' style='position: fixed; left: 0; top: 0;"
+                                  " width: 100%; height: 100%'>link</a>"
+                                  "<script>window.open('/scripted');</script>");
+  std::vector<std::pair<std::string, bool>> asked;
+  control_->SetPopupLinkHandler([&](const std::u16string& url, bool user_gesture) {
+    asked.emplace_back(CefString(url).ToString(), user_gesture);
+    waiter_.Poke();
+    return false;
+  });
+  Load("/gesture");
+  ASSERT_TRUE(waiter_.RunUntil([&] { return asked.size() == 1; }));
+  Click(static_cast<GtkWidget*>(control_->GetBrowserWindow()), 100, 100);
+  ASSERT_TRUE(waiter_.RunUntil([&] { return asked.size() == 2; }));
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{server_.Url("/scripted"), false},
+                                                              {server_.Url("/clicked"), true}}));
 }
 
 TEST_F(BrowserControlTest, ScriptDialogsShowNothing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/CefBrowser.h"
@@ -20,12 +21,16 @@ class FakeFrame : public CefFrame {
   CefString GetName() override { return {}; }
   CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
   void LoadURL(const CefString& u) override { loads.push_back(u.ToString()); }
-  void SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage> message) override { sent.push_back(message); }
+  void SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage> message) override {
+    sent.push_back(message);
+    sent_on.push_back(std::this_thread::get_id());
+  }
   CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
 
   CefString url;
   std::vector<std::string> loads;
   std::vector<CefRefPtr<CefProcessMessage>> sent;
+  std::vector<std::thread::id> sent_on;
   IMPLEMENT_REFCOUNTING(FakeFrame);
 };
 

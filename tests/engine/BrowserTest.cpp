@@ -1,6 +1,7 @@
 // Browsers over the real WebKitGTK engine, under Xvfb, with pages from a
 // loopback server and the test render module in the web processes.
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <fstream>
@@ -29,6 +30,28 @@ class BrowserTest : public EngineTest {
     server_->Add("/caller", "<html><body><script>DedEreZudAzozudid.call('Sub', () => {});</script></body></html>");
     server_->Add("/files/report.bin", "downloaded bytes", 200, "application/octet-stream");
     server_->Add("/calling-frame", "<html><head><title>t</title></head><body><iframe src='/caller'></iframe></body></html>");
+    server_->Add("/form-frame", "<html><body><input id='text'><iframe src='/page'></iframe></body></html>");
+    server_->Add("/console", "<html><body><script>console.log('early');</script></body></html>");
+  }
+
+  // A round trip to the page: everything the render process sent before
+  // has arrived once it returns.
+  void RoundTrip(CefRefPtr<CefBrowser> browser) {
+    const size_t before = client_->CountMessages(kPong);
+    browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create(kPing));
+    RunUntil([&] { return client_->CountMessages(kPong) > before; });
+  }
+
+  // How many frames of |browser| the render process knows.
+  int RenderFrameCount(CefRefPtr<CefBrowser> browser) {
+    const size_t before = client_->CountMessages(kFrames);
+    browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create(kFrames));
+    if (!RunUntil([&] { return client_->CountMessages(kFrames) > before; })) return -1;
+    return client_->messages.back()->GetArgumentList()->GetInt(0);
+  }
+
+  size_t Count(const std::string& event) const {
+    return std::count(client_->events.begin(), client_->events.end(), event);
   }
 };
 
@@ -263,6 +286,116 @@ TEST_F(BrowserTest, SubFramesReportTheirLoadsWithTheirOwnFrames) {
   std::vector<int64_t> ids = browser->GetFrameIdentifiers();
   EXPECT_EQ(ids.size(), 2u);
   EXPECT_NE(ids[0], ids[1]);
+}
+
+// Only events the engine raised count: a page's own "load" and focus events
+// report nothing.
+TEST_F(BrowserTest, EventsAPageDispatchesItselfReportNothing) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/form-frame"));
+  ASSERT_TRUE(RunUntil([&] { return Count("sub-end") == 1; }));
+  browser->GetHost()->SetFocus(true);
+  Eval(browser, "document.getElementById('text').focus();");
+  ASSERT_TRUE(RunUntil([&] { return client_->CountMessages(kFocus) == 1; }));
+
+  Eval(browser,
+       "const input = document.getElementById('text');"
+       "for (let i = 0; i < 5; ++i) {"
+       "  frames[0].dispatchEvent(new Event('load'));"
+       "  window.dispatchEvent(new FocusEvent('focusout'));"
+       "  input.dispatchEvent(new FocusEvent('focusin', {bubbles: true}));"
+       "}");
+  RoundTrip(browser);
+  EXPECT_EQ(Count("sub-end"), 1u);
+  EXPECT_EQ(client_->CountMessages(kFocus), 1u);
+}
+
+// A removed iframe leaves nothing behind: its context is released, both
+// processes forget the frame, and its frame object sends nothing.
+TEST_F(BrowserTest, RemovedFramesAreReleasedInBothProcesses) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/frames"));
+  ASSERT_TRUE(RunUntil([&] { return Count("sub-end") == 1; }));
+  CefRefPtr<CefFrame> sub;
+  for (int64_t id : browser->GetFrameIdentifiers())
+    if (!browser->GetFrame(id)->IsMain()) sub = browser->GetFrame(id);
+  ASSERT_TRUE(sub);
+
+  Eval(browser, "document.querySelector('iframe').remove();");
+  ASSERT_TRUE(RunUntil([&] { return client_->CountMessages(kContextReleased) == 1; }));
+  EXPECT_EQ(client_->messages.back()->GetArgumentList()->GetString(0).ToString(), server_->Url("/page"));
+  ASSERT_TRUE(RunUntil([&] { return !sub->IsValid(); }));
+  EXPECT_EQ(browser->GetFrameIdentifiers().size(), 1u);
+  EXPECT_EQ(RenderFrameCount(browser), 1);
+
+  // Frames added and removed again and again: the tables stay as small.
+  Eval(browser,
+       "for (let i = 0; i < 4; ++i) {"
+       "  const frame = document.createElement('iframe'); frame.src = '/page'; document.body.appendChild(frame); }");
+  ASSERT_TRUE(RunUntil([&] { return Count("sub-end") == 5; }));
+  EXPECT_EQ(RenderFrameCount(browser), 5);
+  Eval(browser, "document.querySelectorAll('iframe').forEach((frame) => frame.remove());");
+  ASSERT_TRUE(RunUntil([&] { return client_->CountMessages(kContextReleased) == 5; }));
+  ASSERT_TRUE(RunUntil([&] { return browser->GetFrameIdentifiers().size() == 1; }));
+  EXPECT_EQ(RenderFrameCount(browser), 1);
+
+  CefRefPtr<CefProcessMessage> eval = CefProcessMessage::Create(kEval);
+  eval->GetArgumentList()->SetString(0, "top.document.title = 'ran in a removed frame';");
+  sub->SendProcessMessage(PID_RENDERER, eval);
+  RoundTrip(browser);
+  EXPECT_TRUE(std::find(client_->titles.begin(), client_->titles.end(), "ran in a removed frame") ==
+              client_->titles.end());
+}
+
+// Console messages cross to the browser process only for a client that
+// wants them; those written before the page heard the answer are kept.
+TEST_F(BrowserTest, ConsoleMessagesCrossOnlyForAClientThatWantsThem) {
+  class QuietClient : public RecordingClient {
+   public:
+    bool WantsConsoleMessages() override { return false; }
+  };
+  for (bool wanted : {true, false}) {
+    SCOPED_TRACE(wanted);
+    client_ = wanted ? new RecordingClient() : new QuietClient();
+    CefRefPtr<CefBrowser> browser = CreateBrowser();
+    LoadAndWait(browser, server_->Url("/console"));
+    Eval(browser, "console.log('later');");
+    RoundTrip(browser);
+    const std::vector<std::string> expected = wanted ? std::vector<std::string>{"early", "later"}
+                                                     : std::vector<std::string>{};
+    EXPECT_EQ(client_->console, expected);
+    browser->GetHost()->CloseBrowser(true);
+    RunUntil([&] { return client_->alive == 0; });
+  }
+}
+
+// Frames belong to one web process: after a restart the old ones are
+// invalid, and a message sent through them reaches no page.
+TEST_F(BrowserTest, FramesOfAnEndedWebProcessSendNothing) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  CefRefPtr<CefFrame> old_main = browser->GetMainFrame();
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(browser->GetHost()->GetWindowHandle()));
+  EXPECT_FALSE(old_main->IsValid());
+  const size_t loads = client_->load_ends.size();
+  browser->Reload();
+  ASSERT_TRUE(RunUntil([&] { return client_->load_ends.size() > loads; }));
+  CefRefPtr<CefFrame> new_main = browser->GetMainFrame();
+  EXPECT_TRUE(new_main->IsValid());
+  EXPECT_NE(new_main->GetIdentifier(), old_main->GetIdentifier());
+
+  for (const auto& [frame, tag] : {std::make_pair(old_main, "old"), std::make_pair(new_main, "new")}) {
+    CefRefPtr<CefProcessMessage> ping = CefProcessMessage::Create(kPing);
+    ping->GetArgumentList()->SetString(0, tag);
+    frame->SendProcessMessage(PID_RENDERER, ping);
+  }
+  RoundTrip(browser);
+  std::vector<std::string> answered;
+  for (const auto& message : client_->messages) {
+    if (message->GetName() == CefString(kPong) && message->GetArgumentList()->GetSize() > 0)
+      answered.push_back(message->GetArgumentList()->GetString(0).ToString());
+  }
+  EXPECT_EQ(answered, std::vector<std::string>{"new"});
 }
 
 TEST_F(BrowserTest, HostOperationsPlaceHideAndMuteTheView) {

@@ -10,6 +10,9 @@ inline constexpr char kCall[] = "CallCppFunction";
 inline constexpr char kReply[] = "ExecuteJsCallback";
 inline constexpr char kContextReleased[] = "ContextReleased";
 inline constexpr char kFocus[] = "Focus";
+// Asks the render process how many frames of the browser it knows; the
+// answer has the same name and the count as its argument.
+inline constexpr char kFrames[] = "Frames";
 
 // The bridge's extension text, byte for byte as the client registers it: its
 // "native function" declarations stand inside arrow functions and blocks.

@@ -78,13 +78,19 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler {
     SendToBrowser(browser, message);
   }
 
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefProcessId,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     CefRefPtr<CefListValue> args = message->GetArgumentList();
     if (message->GetName() == CefString(test::kEval)) {
       CefRefPtr<CefV8Value> result;
       CefString exception;
       frame->GetV8Context()->Eval(args->GetString(0), result, exception);
+      return true;
+    }
+    if (message->GetName() == CefString(test::kFrames)) {
+      CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(test::kFrames);
+      reply->GetArgumentList()->SetInt(0, static_cast<int>(browser->GetFrameIdentifiers().size()));
+      frame->SendProcessMessage(PID_BROWSER, reply);
       return true;
     }
     if (message->GetName() == CefString(test::kPing)) {

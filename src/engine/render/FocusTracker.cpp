@@ -12,7 +12,9 @@ namespace {
 // Runs in the isolated world of every frame. Editable: what takes typed text
 // (text-like inputs and text areas that are neither read-only nor disabled,
 // and contenteditable content). A focusout without a new target means focus
-// left every element.
+// left every element. Only events the engine raised count: a page can
+// dispatch its own "load" or "focusin" at will, and those reach this world's
+// listeners too (isTrusted cannot be forged).
 constexpr char kWatchScript[] = R"JS((function (report) {
   const textTypes = ['', 'text', 'search', 'url', 'tel', 'email', 'password', 'number', 'date',
                      'datetime-local', 'month', 'time', 'week'];
@@ -24,9 +26,14 @@ constexpr char kWatchScript[] = R"JS((function (report) {
       return textTypes.indexOf((e.getAttribute('type') || '').toLowerCase()) >= 0 && !e.readOnly && !e.disabled;
     return false;
   }
-  window.addEventListener('focusin', (ev) => report('focus', editable(ev.target), ev.target.tagName || '', 0), true);
-  window.addEventListener('focusout', (ev) => { if (!ev.relatedTarget) report('blur', false, '', 0); }, true);
-  window.addEventListener('load', () => {
+  window.addEventListener('focusin', (ev) => {
+    if (ev.isTrusted) report('focus', editable(ev.target), ev.target.tagName || '', 0);
+  }, true);
+  window.addEventListener('focusout', (ev) => {
+    if (ev.isTrusted && !ev.relatedTarget) report('blur', false, '', 0);
+  }, true);
+  window.addEventListener('load', (ev) => {
+    if (!ev.isTrusted) return;
     let status = 0;
     try {
       const entry = performance.getEntriesByType('navigation')[0];

@@ -1,5 +1,7 @@
 #include "engine/render/PageBrowser.h"
 
+#include <utility>
+
 namespace engine {
 
 PageBrowser::PageBrowser(WebKitWebPage* page) : page_(page), id_(webkit_web_page_get_id(page)) {}
@@ -33,10 +35,27 @@ PageFrame* PageBrowser::FindFrame(int64_t identifier) const {
   return found == frames_.end() ? nullptr : found->second.get();
 }
 
+void PageBrowser::RemoveFrame(int64_t identifier) {
+  auto found = frames_.find(identifier);
+  if (found == frames_.end()) return;
+  CefRefPtr<PageFrame> frame = std::move(found->second);
+  frames_.erase(found);
+  frame->Detach();
+}
+
 std::vector<int64_t> PageBrowser::GetFrameIdentifiers() {
   std::vector<int64_t> ids;
   for (const auto& entry : frames_) ids.push_back(entry.first);
   return ids;
+}
+
+std::vector<CefRefPtr<CefProcessMessage>> PageBrowser::SetConsoleWish(ConsoleWish wish) {
+  console_wish_ = wish;
+  return std::exchange(held_console_, {});
+}
+
+void PageBrowser::HoldConsoleMessage(CefRefPtr<CefProcessMessage> message) {
+  if (held_console_.size() < kMaxHeldConsoleMessages) held_console_.push_back(std::move(message));
 }
 
 PageFrame& PageBrowser::FrameFor(WebKitFrame* frame) {

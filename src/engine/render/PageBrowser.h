@@ -3,8 +3,10 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <map>
+#include <vector>
 
 #include "engine/CefBrowser.h"
+#include "engine/CefProcessMessage.h"
 #include "engine/GObjectPtr.h"
 #include "engine/render/PageFrame.h"
 
@@ -34,19 +36,33 @@ class PageBrowser : public CefBrowser {
   void ReloadIgnoreCache() override {}
   void StopLoad() override {}
 
+  // Whether the browser process wants this page's console messages. Asked
+  // once, when the page appears; until the answer comes they are held.
+  enum class ConsoleWish { kUnknown, kWanted, kUnwanted };
+  // Messages held meanwhile, at most this many.
+  static constexpr size_t kMaxHeldConsoleMessages = 256;
+
   uint64_t id() const { return id_; }
+  ConsoleWish console_wish() const { return console_wish_; }
+  // Sets the answer and hands over what was held.
+  std::vector<CefRefPtr<CefProcessMessage>> SetConsoleWish(ConsoleWish wish);
+  void HoldConsoleMessage(CefRefPtr<CefProcessMessage> message);
   // Null once the page is gone.
   WebKitWebPage* page() const { return page_; }
   void PageGone();
   // The frame object for |frame|, made on first sight.
   PageFrame& FrameFor(WebKitFrame* frame);
   PageFrame* FindFrame(int64_t identifier) const;
+  // Detaches the frame and forgets it.
+  void RemoveFrame(int64_t identifier);
   const std::map<int64_t, CefRefPtr<PageFrame>>& frames() const { return frames_; }
 
  private:
   WebKitWebPage* page_;  // not owned: the extension watches it go
   uint64_t id_;
   std::map<int64_t, CefRefPtr<PageFrame>> frames_;
+  ConsoleWish console_wish_ = ConsoleWish::kUnknown;
+  std::vector<CefRefPtr<CefProcessMessage>> held_console_;
 
   IMPLEMENT_REFCOUNTING(PageBrowser);
 };

@@ -1,6 +1,7 @@
 #include "engine/render/PageFrame.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/CefProcessMessage.h"
 #include "engine/render/PageBrowser.h"
@@ -12,13 +13,34 @@ namespace engine {
 
 PageFrame::PageFrame(PageBrowser* browser, WebKitFrame* frame)
     : browser_(browser),
-      frame_(GObjectPtr<WebKitFrame>::Retain(frame)),
+      frame_(frame),
       id_(static_cast<int64_t>(webkit_frame_get_id(frame))),
-      is_main_(webkit_frame_is_main_frame(frame)) {}
+      is_main_(webkit_frame_is_main_frame(frame)) {
+  g_object_weak_ref(G_OBJECT(frame_), &PageFrame::OnFrameDestroyed, this);
+}
+
+PageFrame::~PageFrame() {
+  StopWatching();
+}
+
+void PageFrame::StopWatching() {
+  if (frame_) g_object_weak_unref(G_OBJECT(std::exchange(frame_, nullptr)), &PageFrame::OnFrameDestroyed, this);
+}
+
+void PageFrame::OnFrameDestroyed(gpointer self, GObject*) {
+  auto* frame = static_cast<PageFrame*>(self);
+  frame->frame_ = nullptr;
+  CefRefPtr<PageFrame> keep(frame);
+  RenderEngine* engine = RenderEngine::Get();
+  if (engine && frame->browser_) engine->ReleaseFrame(*frame->browser_, *frame);
+}
 
 CefString PageFrame::GetURL() {
-  const char* uri = webkit_frame_get_uri(frame_.get());
-  return std::string(uri ? uri : "");
+  if (frame_) {
+    const char* uri = webkit_frame_get_uri(frame_);
+    url_ = uri ? uri : "";
+  }
+  return url_;
 }
 
 CefRefPtr<CefBrowser> PageFrame::GetBrowser() {
@@ -30,6 +52,7 @@ FrameRef PageFrame::Ref() {
 }
 
 void PageFrame::Detach() {
+  StopWatching();
   browser_ = nullptr;
   json_parser_.reset();
   context_.reset();

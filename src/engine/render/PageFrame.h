@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit-web-extension.h>
 
+#include <string>
+
 #include "engine/CefFrame.h"
 #include "engine/GObjectPtr.h"
 #include "engine/MessageCodec.h"
@@ -11,10 +13,13 @@ namespace engine {
 class PageBrowser;
 
 // A WebKit frame of a page in the render process, with its current script
-// context of the default world. Render thread only.
+// context of the default world. The WebKit frame is watched, not kept: when
+// WebKit destroys it (its iframe was removed, or its parent document went)
+// the engine is told and releases the frame. Render thread only.
 class PageFrame : public CefFrame {
  public:
   PageFrame(PageBrowser* browser, WebKitFrame* frame);
+  ~PageFrame() override;
 
   // CefFrame methods:
   bool IsValid() override { return browser_ != nullptr; }
@@ -36,11 +41,16 @@ class PageFrame : public CefFrame {
   // dropped with the context. Null without a context.
   JSCValue* JsonParser();
   FrameRef Ref();
+  // Forgets the browser, the WebKit frame and the script context.
   void Detach();
 
  private:
+  static void OnFrameDestroyed(gpointer self, GObject* frame);
+  void StopWatching();
+
   PageBrowser* browser_;  // not owned; cleared by Detach
-  GObjectPtr<WebKitFrame> frame_;
+  WebKitFrame* frame_;    // not owned; null once WebKit destroyed it or after Detach
+  std::string url_;       // the last address seen, for a frame that is gone
   int64_t id_;
   bool is_main_;
   GObjectPtr<JSCContext> context_;

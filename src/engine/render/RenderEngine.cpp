@@ -1,5 +1,8 @@
 #include "engine/render/RenderEngine.h"
 
+#include <memory>
+#include <string>
+
 #include "engine/EngineLog.h"
 #include "engine/render/FocusTracker.h"
 #include "engine/render/ScriptContext.h"
@@ -69,7 +72,30 @@ void RenderEngine::OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpoin
   g_signal_connect(page, "console-message-sent", G_CALLBACK(&OnConsoleMessage), engine);
   G_GNUC_END_IGNORE_DEPRECATIONS
   g_object_weak_ref(G_OBJECT(page), &OnPageGone, engine);
+  // The answer comes back in order with the browser's other messages, and
+  // before any page script of this process can have written much.
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kPageCreated, nullptr), nullptr,
+                                       &RenderEngine::OnConsoleWish, new uint64_t(browser->id()));
   if (engine->handler_) engine->handler_->OnBrowserCreated(browser, nullptr);
+}
+
+void RenderEngine::OnConsoleWish(GObject* page, GAsyncResult* result, gpointer page_id) {
+  std::unique_ptr<uint64_t> id(static_cast<uint64_t*>(page_id));
+  GError* error = nullptr;
+  WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &error);
+  if (error) g_error_free(error);
+  bool wanted = false;
+  if (reply) {
+    GVariant* parameters = webkit_user_message_get_parameters(reply);
+    wanted = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(parameters);
+    g_object_unref(reply);
+  }
+  RenderEngine* engine = RenderEngine::Get();
+  CefRefPtr<PageBrowser> browser = engine ? engine->FindBrowser(*id) : nullptr;
+  if (!browser) return;
+  auto held = browser->SetConsoleWish(wanted ? PageBrowser::ConsoleWish::kWanted : PageBrowser::ConsoleWish::kUnwanted);
+  if (!wanted) return;
+  for (const auto& message : held) engine->SendConsoleMessage(*browser, *message);
 }
 
 void RenderEngine::OnPageGone(gpointer self, GObject* page) {
@@ -78,15 +104,29 @@ void RenderEngine::OnPageGone(gpointer self, GObject* page) {
   for (auto it = engine->browsers_.begin(); it != engine->browsers_.end(); ++it) {
     CefRefPtr<PageBrowser> browser = it->second;
     if (reinterpret_cast<GObject*>(browser->page()) != page) continue;
-    for (const auto& [id, frame] : browser->frames()) {
-      if (!frame->context()) continue;
-      if (engine->handler_) engine->handler_->OnContextReleased(browser, frame, frame->GetV8Context());
-      engine->contexts_.erase(frame->context());
-    }
+    for (const auto& [id, frame] : browser->frames()) engine->ReleaseContext(*browser, *frame);
     browser->PageGone();
     engine->browsers_.erase(it);
     return;
   }
+}
+
+void RenderEngine::ReleaseContext(PageBrowser& browser, PageFrame& frame) {
+  JSCContext* context = frame.context();
+  if (!context) return;
+  // While the hook runs the frame still answers with its old context.
+  CefRefPtr<PageBrowser> keep(&browser);
+  CefRefPtr<PageFrame> keep_frame(&frame);
+  if (handler_) handler_->OnContextReleased(keep, keep_frame, frame.GetV8Context());
+  contexts_.erase(context);
+}
+
+void RenderEngine::ReleaseFrame(PageBrowser& browser, PageFrame& frame) {
+  CefRefPtr<PageBrowser> keep(&browser);
+  CefRefPtr<PageFrame> keep_frame(&frame);
+  ReleaseContext(browser, frame);
+  if (!frame.IsMain()) SendToBrowser(browser, frame.Ref(), *CefProcessMessage::Create(kFrameRemoved));
+  browser.RemoveFrame(frame.GetIdentifier());
 }
 
 void RenderEngine::OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* web_frame,
@@ -97,16 +137,23 @@ void RenderEngine::OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage
   CefRefPtr<PageFrame> frame(&browser->FrameFor(web_frame));
   auto context = GObjectPtr<JSCContext>::Adopt(webkit_frame_get_js_context_for_script_world(web_frame, world));
   if (frame->context() == context.get()) return;
-  if (JSCContext* old = frame->context()) {
-    // While the hook runs the frame still answers with its old context.
-    if (engine->handler_) engine->handler_->OnContextReleased(browser, frame, frame->GetV8Context());
-    engine->contexts_.erase(old);
-  }
+  engine->ReleaseContext(*browser, *frame);
   frame->SetContext(context.get());
   engine->contexts_[context.get()] = frame.get();
   ScriptExtension::InstallAll(context.get());
   CefRefPtr<CefProcessMessage> committed = CefProcessMessage::Create(kFrameCommitted);
   engine->SendToBrowser(*browser, frame->Ref(), *committed);
+}
+
+CefRefPtr<CefFrame> RenderEngine::TargetFrame(PageBrowser& browser, const FrameRef& ref) {
+  if (!ref.is_main) return browser.FindFrame(ref.id);
+  CefRefPtr<CefFrame> main = browser.GetMainFrame();
+  // A browser process that does not know the main frame yet sends -1. Any
+  // other identifier names the main frame of one web process: a message for
+  // the page's previous process (sent before the browser heard of this one)
+  // is not for this page.
+  if (main && ref.id >= 0 && main->GetIdentifier() != ref.id) return nullptr;
+  return main;
 }
 
 gboolean RenderEngine::OnUserMessage(WebKitWebPage* page, WebKitUserMessage* user_message, gpointer self) {
@@ -117,10 +164,9 @@ gboolean RenderEngine::OnUserMessage(WebKitWebPage* page, WebKitUserMessage* use
   CefRefPtr<CefProcessMessage> message = DecodeMessage(name, webkit_user_message_get_parameters(user_message), &ref);
   if (!browser || !message) return FALSE;
   CefRefPtr<PageBrowser> keep(browser);
-  // Sent to a frame this process does not know (or to the main frame before
-  // the browser process knew its identifier): the main frame takes it.
-  CefRefPtr<CefFrame> frame = ref.is_main ? nullptr : browser->FindFrame(ref.id);
-  if (!frame) frame = browser->GetMainFrame();
+  // A frame that is gone answers nothing.
+  CefRefPtr<CefFrame> frame = TargetFrame(*browser, ref);
+  if (!frame) return TRUE;
   if (IsEngineMessage(name)) {
     engine->HandleEngineMessage(*browser, static_cast<PageFrame*>(frame.get()), name, *message);
     return TRUE;
@@ -137,7 +183,8 @@ void RenderEngine::HandleEngineMessage(PageBrowser&, PageFrame* frame, const cha
 void RenderEngine::OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* console, gpointer self) {
   auto* engine = static_cast<RenderEngine*>(self);
   PageBrowser* browser = engine->FindBrowser(webkit_web_page_get_id(page));
-  if (!browser) return;
+  // Nobody in the browser process reads them: they stay here.
+  if (!browser || browser->console_wish() == PageBrowser::ConsoleWish::kUnwanted) return;
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(kConsoleMessage);
   CefRefPtr<CefListValue> args = message->GetArgumentList();
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -148,9 +195,17 @@ void RenderEngine::OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* c
   args->SetString(2, std::string(source ? source : ""));
   args->SetInt(3, static_cast<int>(webkit_console_message_get_line(console)));
   G_GNUC_END_IGNORE_DEPRECATIONS
-  CefRefPtr<CefFrame> main = browser->GetMainFrame();
+  if (browser->console_wish() == PageBrowser::ConsoleWish::kUnknown) {
+    browser->HoldConsoleMessage(message);
+    return;
+  }
+  engine->SendConsoleMessage(*browser, *message);
+}
+
+void RenderEngine::SendConsoleMessage(PageBrowser& browser, const CefProcessMessage& message) {
+  CefRefPtr<CefFrame> main = browser.GetMainFrame();
   FrameRef ref = main ? static_cast<PageFrame*>(main.get())->Ref() : FrameRef{-1, true, ""};
-  engine->SendToBrowser(*browser, ref, *message);
+  SendToBrowser(browser, ref, message);
 }
 
 void RenderEngine::SendToBrowser(PageBrowser& browser, const FrameRef& frame, const CefProcessMessage& message) {

@@ -33,6 +33,9 @@ class RenderEngine {
   void SendToBrowser(PageBrowser& browser, const FrameRef& frame, const CefProcessMessage& message);
   // A frame's script context has been forgotten (its page went away).
   void ForgetContext(JSCContext* context);
+  // WebKit destroyed |frame|: its context is released (OnContextReleased),
+  // the browser process is told, and the frame is forgotten.
+  void ReleaseFrame(PageBrowser& browser, PageFrame& frame);
 
  private:
   RenderEngine(WebKitWebExtension* extension, CefRefPtr<CefApp> app);
@@ -42,8 +45,14 @@ class RenderEngine {
   static gboolean OnUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer self);
   static void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer self);
   static void OnPageGone(gpointer self, GObject* page);
+  static void OnConsoleWish(GObject* page, GAsyncResult* result, gpointer page_id);
 
   void HandleEngineMessage(PageBrowser& browser, PageFrame* frame, const char* name, const CefProcessMessage& message);
+  // The frame a message from the browser process is for: null when it was
+  // meant for a frame that is gone, or for the page of another web process.
+  static CefRefPtr<CefFrame> TargetFrame(PageBrowser& browser, const FrameRef& ref);
+  void ReleaseContext(PageBrowser& browser, PageFrame& frame);
+  void SendConsoleMessage(PageBrowser& browser, const CefProcessMessage& message);
 
   WebKitWebExtension* extension_;  // lives as long as the process
   CefRefPtr<CefApp> app_;
