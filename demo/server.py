@@ -15,12 +15,18 @@ import socketserver
 import sys
 import threading
 import urllib.parse
+import uuid
+from http.cookies import CookieError, SimpleCookie
 
 from flash import pages as flash_pages
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HOST = "127.0.0.1"
 MAIN_PORT, GAME_PORT, PAY_PORT = 8631, 8632, 8633
+# The access page gives every new visitor this cookie for 30 days: a client
+# that keeps its cookies sends it again after a restart.
+VISITOR_COOKIE = "kestrune_visitor"
+VISITOR_MAX_AGE = 30 * 24 * 3600
 
 
 def main_url(path):
@@ -131,15 +137,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
     quiet = False
     request_log = None  # File that gets "port path" per request, for tests.
     thirdparty_dir = THIRDPARTY_DIR
+    cookie_log = None  # File that gets "port path cookies" per request, for tests.
     log_lock = threading.Lock()
 
     def log_message(self, fmt, *args):
         if not self.quiet:
             sys.stderr.write("demo: " + fmt % args + "\n")
 
-    def send_text(self, text, ctype="text/html; charset=utf-8", status=200):
+    def send_text(self, text, ctype="text/html; charset=utf-8", status=200, cookie=None):
         data = text.encode("utf-8") if isinstance(text, str) else text
         self.send_response(status)
+        if cookie:
+            self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
@@ -147,10 +156,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def record(self):
-        if not self.request_log:
-            return
-        with self.log_lock, open(self.request_log, "a", encoding="utf-8") as f:
-            f.write("%d %s\n" % (self.server.server_address[1], self.path))
+        port = self.server.server_address[1]
+        with self.log_lock:
+            if self.request_log:
+                with open(self.request_log, "a", encoding="utf-8") as f:
+                    f.write("%d %s\n" % (port, self.path))
+            if self.cookie_log:
+                with open(self.cookie_log, "a", encoding="utf-8") as f:
+                    f.write("%d %s %s\n" % (port, self.path, self.headers.get("Cookie", "")))
+
+    def visitor_cookie(self):
+        """A Set-Cookie value for a visitor who has none yet."""
+        cookies = SimpleCookie()
+        try:
+            cookies.load(self.headers.get("Cookie", ""))
+        except CookieError:
+            pass
+        if VISITOR_COOKIE in cookies:
+            return None
+        return "%s=%s; Max-Age=%d; Path=/; HttpOnly; SameSite=Lax" % (
+            VISITOR_COOKIE, uuid.uuid4().hex, VISITOR_MAX_AGE)
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
@@ -176,7 +201,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.send_text(simple_page("Kestrune guide", "A game-site page the client keeps."))
             return self.send_text(simple_page("Forum", "The client refuses this page."))
         if url.path == "/game/s/wdAccess/":
-            return self.send_text(access_page(query))
+            return self.send_text(access_page(query), cookie=self.visitor_cookie())
         if url.path == "/game/play/":
             with open(os.path.join(HERE, "game.html"), "rb") as f:
                 return self.send_text(f.read())
@@ -217,10 +242,12 @@ def main():
     parser.add_argument("--thirdparty-dir", default=THIRDPARTY_DIR,
                         help="folder of the third-party Flash movie (scripts/fetch-test-movies; "
                              "environment: KESTRUNE_THIRDPARTY_DIR)")
+    parser.add_argument("--cookie-log", help="append every request as 'port path cookies' to this file")
     args = parser.parse_args()
     Handler.quiet = args.quiet
     Handler.request_log = args.log
     Handler.thirdparty_dir = args.thirdparty_dir
+    Handler.cookie_log = args.cookie_log
     servers = serve([MAIN_PORT, GAME_PORT, PAY_PORT])
     print("demo platform on %s" % main_url("/game/s/wdAccess/?name=vopa"), flush=True)
     try:

@@ -7,7 +7,6 @@
 #include "browser/CefManager.h"
 #include "engine/CefTypes.h"
 #include "platform/Ole.h"
-#include "platform/Paths.h"
 
 int main(int, char**) {
   auto* manager = dor_eved::CefManager::GetInstance();
@@ -17,7 +16,7 @@ int main(int, char**) {
 
   CefSettings settings;
   settings.size = sizeof(CefSettings);
-  std::u16string data_folder = platform::GetProgramFolder() + u"cef_temp/";
+  std::u16string data_folder = manager->DefaultDataFolder();
   bool started = manager->Initialize(data_folder, settings);
   data_folder.clear();
 

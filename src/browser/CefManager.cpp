@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/Paths.h"
+#include "platform/UserFolders.h"
 
 namespace dor_eved {
 
@@ -53,6 +54,10 @@ bool CefManager::PrepareRuntimeFolderIn(const std::u16string& program_folder) {
   platform::SetEnvironmentVariable(platform::SearchPathVariableName(), path);
   platform::SetEnvironmentVariable(u"ComSpec", runtime_folder + u"/dummy_cmd.exe");
   return true;
+}
+
+std::u16string CefManager::DefaultDataFolder() const {
+  return platform::EngineDataFolder(platform::GetProgramFolder());
 }
 
 bool CefManager::Initialize(const std::u16string& data_folder, CefSettings& settings) {

@@ -24,6 +24,11 @@ class CefManager : public virtual base::SupportWeakCallback {
   // with nothing changed, when its "cef" is missing or not a directory.
   bool PrepareRuntimeFolderIn(const std::u16string& program_folder);
 
+  // The engine data folder, with its trailing separator: "cef_temp" beside
+  // the executable, or the player's own when the program folder is not
+  // writable by the player (an installed client).
+  std::u16string DefaultDataFolder() const;
+
   // Main thread. False in an engine sub-process and when the engine does not
   // start; the settings are filled only in the browser process.
   bool Initialize(const std::u16string& data_folder, CefSettings& settings);

@@ -7,6 +7,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/UserFolders.h"
 #include "platform/window/WindowApi.h"
 #include "skin/controls/Control.h"
 
@@ -65,7 +66,7 @@ void BasicForm::InitWindow() {
 }
 
 void BasicForm::ReadConfig() {
-  std::u16string config = CombinePath(FolderOf(GetModulePath()), u"config.ini");
+  std::u16string config = ConfigFile(FolderOf(GetModulePath()));
   uid_ = GetPrivateProfileString(u"vopa", u"uid", u"", config);
   file_name_ = GetPrivateProfileString(u"vopa", u"filename", u"", config);
 }

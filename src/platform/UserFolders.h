@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Where a player's own files go. The program folder may belong to the player
+// (unpacked by hand) or to the system (installed by a package); in the second
+// case the engine data and the identity come from the player's XDG folders.
+
+// What the choice depends on, gathered from the process.
+struct UserFolderFacts {
+  std::u16string program_folder;  // The executable's folder, ending with "/".
+  bool program_folder_writable = false;
+  std::u16string home;             // Empty when unknown.
+  std::u16string xdg_data_home;    // As set in the environment; empty when unset.
+  std::u16string xdg_config_home;  // Likewise.
+};
+
+// The engine data folder, ending with "/": "cef_temp/" in the program folder
+// when the player may write there, else "kestrune/cef_temp/" in the player's
+// data folder. The program folder again when the player has no data folder.
+std::u16string ChooseEngineDataFolder(const UserFolderFacts& facts);
+
+// "kestrune/config.ini" in the player's config folder when |exists| finds it
+// there, else "config.ini" in the program folder.
+std::u16string ChooseConfigFile(const UserFolderFacts& facts,
+                                const std::function<bool(const std::u16string&)>& exists);
+
+// The facts of this process and player for |program_folder|.
+UserFolderFacts CurrentUserFolderFacts(const std::u16string& program_folder);
+
+// The two choices for this process and player.
+std::u16string EngineDataFolder(const std::u16string& program_folder);
+std::u16string ConfigFile(const std::u16string& program_folder);
+
+}  // namespace platform

@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""The Debian package as players get it.
+
+scripts/package builds the package; the tests check it with lintian and the
+desktop validators, install and remove it in a dpkg root of their own, and
+run the client from the unpacked, read-only package as an unprivileged user
+(nobody, when the tests run as root) against the demo platform: that user's
+identity comes from their config folder, the engine data lands in their data
+folder, the platform's cookie survives a restart, and the program folder
+stays exactly as unpacked.
+"""
+import os
+import pwd
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR = None
+VERSION = None
+
+sys.dont_write_bytecode = True  # Nothing left in the source tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from test_client import LOGIN_OFFSET, SHADOW, click, visible_windows, wait_for  # noqa: E402
+
+PROGRAM = "usr/lib/kestrune"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+PLAYER_CONFIG = "[vopa]\nuid=4242\nfilename=player\n"
+ACCESS_PAGE = r"^/game/s/wdAccess/\?name=vopa&uid=4242&suid=player$"
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, **kwargs)
+
+
+def walk_tree(root):
+    """Every entry under |root| with what a write would change."""
+    entries = {}
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            info = os.lstat(path)
+            entries[os.path.relpath(path, root)] = (info.st_mode, info.st_size, info.st_mtime_ns)
+    return entries
+
+
+def is_elf(path):
+    if os.path.islink(path) or not os.path.isfile(path):
+        return False
+    with open(path, "rb") as f:
+        return f.read(4) == b"\x7fELF"
+
+
+def needed_libraries(path):
+    dynamic = run("readelf", "--dynamic", path).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+
+
+def packages_of(library):
+    """The installed packages that ship |library|."""
+    packages = set()
+    for line in run("dpkg", "--search", "*/" + library).stdout.splitlines():
+        packages.update(name.split(":")[0] for name in line.rsplit(": ", 1)[0].split(", "))
+    return packages
+
+
+def set_writable(root, writable):
+    for folder, dirs, files in os.walk(root):
+        for path in [folder] + [os.path.join(folder, name) for name in files]:
+            if os.path.islink(path):
+                continue
+            mode = os.lstat(path).st_mode
+            write = stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH
+            os.chmod(path, (mode | stat.S_IWUSR) if writable else (mode & ~write))
+
+
+class Built:
+    """The package of this build, unpacked read-only: made once for every test."""
+    root = tree = deb = None
+
+
+def setUpModule():
+    Built.root = tempfile.mkdtemp(prefix="kestrune-package-")
+    os.chmod(Built.root, 0o755)  # The player must reach the unpacked tree.
+    dist = os.path.join(Built.root, "dist")
+    built = run(os.path.join(SOURCE_DIR, "scripts", "package"), "--out", dist)
+    if built.returncode != 0:
+        raise AssertionError("scripts/package failed:\n" + built.stdout + built.stderr)
+    debs = [name for name in os.listdir(dist) if name.endswith(".deb")]
+    assert len(debs) == 1, debs
+    Built.deb = os.path.join(dist, debs[0])
+    Built.tree = os.path.join(Built.root, "tree")
+    subprocess.run(["dpkg-deb", "-x", Built.deb, Built.tree], check=True)
+    set_writable(Built.tree, False)
+
+
+def tearDownModule():
+    if Built.root:
+        set_writable(Built.root, True)
+        shutil.rmtree(Built.root, ignore_errors=True)
+
+
+class Package(unittest.TestCase):
+    def setUp(self):
+        self.root, self.tree, self.deb = Built.root, Built.tree, Built.deb
+
+    def field(self, name):
+        return run("dpkg-deb", "--field", self.deb, name).stdout.strip()
+
+    def test_package_holds_the_program_folder_and_the_desktop_files(self):
+        self.assertEqual(self.field("Package"), "kestrune")
+        self.assertEqual(self.field("Version"), VERSION)
+        # Computed from the binaries: every library any of them links, the
+        # web-process module's included, is a dependency.
+        depends = {item.split()[0] for item in self.field("Depends").split(", ")}
+        binaries = [path for path in walk_tree(self.tree) if is_elf(os.path.join(self.tree, path))]
+        self.assertIn(PROGRAM + "/cef/libkestrune_render.so", binaries)
+        for binary in binaries:
+            for library in needed_libraries(os.path.join(self.tree, binary)):
+                self.assertTrue(depends & packages_of(library), "%s: %s" % (binary, library))
+
+        for name in ("kestrune", "kestrune-layout", "config.ini", "cef/libkestrune_render.so",
+                     "resources/themes/default/cef/basic.xml", "resources/lang/zh_CN/gdstrings.ini"):
+            self.assertTrue(os.path.isfile(os.path.join(self.tree, PROGRAM, name)), name)
+        self.assertFalse(os.path.exists(os.path.join(self.tree, PROGRAM, "cef_temp")))
+        for binary in ("kestrune", "cef/libkestrune_render.so"):
+            sections = run("readelf", "-S", os.path.join(self.tree, PROGRAM, binary)).stdout
+            self.assertNotIn(".debug_info", sections, binary)
+        self.assertEqual(os.readlink(os.path.join(self.tree, "usr/games/kestrune")), "../lib/kestrune/kestrune")
+
+        share = os.path.join(self.tree, "usr/share")
+        for size in ICON_SIZES:
+            icon = os.path.join(share, "icons/hicolor/%dx%d/apps/kestrune.png" % (size, size))
+            self.assertEqual(run("identify", "-format", "%w %h", icon).stdout, "%d %d" % (size, size))
+        for name in ("doc/kestrune/copyright", "doc/kestrune/changelog.gz", "man/man6/kestrune.6.gz",
+                     "lintian/overrides/kestrune"):
+            self.assertTrue(os.path.isfile(os.path.join(share, name)), name)
+        with open(os.path.join(share, "doc/kestrune/copyright")) as f:
+            self.assertIn("Files: usr/lib/kestrune/cef/PepperFlash/*\n", f.read())
+
+        # Nothing runs on install or removal, so dpkg removes exactly what it unpacked.
+        control = run("sh", "-c", 'dpkg-deb --ctrl-tarfile "$0" | tar -t', self.deb).stdout.split()
+        self.assertEqual(sorted(os.path.basename(m) for m in control if m not in ("./", ".")),
+                         ["control", "md5sums"])
+
+    def test_lintian_finds_no_errors_or_warnings(self):
+        result = run("lintian", "--fail-on", "error,warning", "--display-info", self.deb)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_desktop_entry_and_metainfo_validate(self):
+        share = os.path.join(self.tree, "usr/share")
+        result = run("desktop-file-validate", os.path.join(share, "applications/kestrune.desktop"))
+        self.assertEqual((result.returncode, result.stdout), (0, ""), result.stderr)
+        metainfo = [os.path.join(share, "metainfo", n) for n in os.listdir(os.path.join(share, "metainfo"))]
+        self.assertEqual(len(metainfo), 1)
+        result = run("appstreamcli", "validate", "--no-net", "--pedantic", *metainfo)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(metainfo[0]) as f:
+            self.assertIn('<release version="%s"' % VERSION, f.read())
+
+    def test_removal_takes_what_was_installed_and_leaves_player_data(self):
+        system = os.path.join(self.root, "system")
+        admin = os.path.join(system, "var/lib/dpkg")
+        for folder in ("info", "updates", "triggers"):
+            os.makedirs(os.path.join(admin, folder))
+        open(os.path.join(admin, "status"), "w").close()
+        player_data = os.path.join(system, "home/player/.local/share/kestrune/cef_temp/cef.log")
+        os.makedirs(os.path.dirname(player_data))
+        open(player_data, "w").close()
+
+        dpkg = ["dpkg", "--root", system, "--admindir", admin, "--force-depends", "--force-not-root",
+                "--force-script-chrootless"]
+        installed = run(*dpkg, "--install", self.deb)
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(system, PROGRAM, "kestrune")))
+        self.assertTrue(os.path.islink(os.path.join(system, "usr/games/kestrune")))
+        removed = run(*dpkg, "--purge", "kestrune")
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+
+        left = [path for path in walk_tree(system) if path.startswith("usr")]
+        self.assertEqual([p for p in left if not os.path.isdir(os.path.join(system, p))], [])
+        self.assertFalse(os.path.exists(os.path.join(system, PROGRAM)))
+        self.assertTrue(os.path.isfile(player_data))
+
+
+class Player(unittest.TestCase):
+    """The unpacked package run by a player who owns none of it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root, cls.tree = Built.root, Built.tree
+        cls.uid, cls.gid = os.getuid(), os.getgid()
+        if cls.uid == 0:
+            nobody = pwd.getpwnam("nobody")
+            cls.uid, cls.gid = nobody.pw_uid, nobody.pw_gid
+        cls.home = os.path.join(cls.root, "home")
+        config = os.path.join(cls.home, ".config", "kestrune")
+        os.makedirs(config)
+        with open(os.path.join(config, "config.ini"), "w") as f:
+            f.write(PLAYER_CONFIG)
+        cls.env = cls.player_environment()
+        for folder, dirs, files in os.walk(cls.home):
+            for path in [folder] + [os.path.join(folder, name) for name in files]:
+                os.chown(path, cls.uid, cls.gid)
+
+        cls.cookie_log = os.path.join(cls.root, "cookies.log")
+        open(cls.cookie_log, "w").close()
+        cls.demo = subprocess.Popen([sys.executable, os.path.join(SOURCE_DIR, "demo", "server.py"), "--quiet",
+                                     "--cookie-log", cls.cookie_log],
+                                    stdout=subprocess.PIPE, text=True)
+        cls.demo.stdout.readline()  # Serving.
+        cls.client = None
+        cls.client_log = os.path.join(cls.root, "client.log")
+
+    @classmethod
+    def player_environment(cls):
+        env = {"HOME": cls.home, "PATH": "/usr/bin:/bin:" + os.path.join(cls.tree, "usr/games"),
+               "LANG": "C.UTF-8", "DISPLAY": os.environ["DISPLAY"], "GIO_USE_VFS": "local", "NO_AT_BRIDGE": "1"}
+        if os.environ.get("XAUTHORITY"):
+            # The X server's key, where the player can read it.
+            env["XAUTHORITY"] = os.path.join(cls.home, ".Xauthority")
+            shutil.copyfile(os.environ["XAUTHORITY"], env["XAUTHORITY"])
+        return env
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.client is not None and cls.client.poll() is None:
+            os.killpg(cls.client.pid, signal.SIGKILL)  # The client with its bus.
+            cls.client.wait()
+        cls.demo.terminate()
+        cls.demo.wait(10)
+        cls.demo.stdout.close()
+
+    def start_client(self):
+        as_player = []
+        if os.getuid() == 0:
+            as_player = ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid, "--clear-groups", "--"]
+        # A session bus of its own, gone with the client, as on a desktop.
+        with open(self.client_log, "a") as log:
+            self.__class__.client = subprocess.Popen(as_player + ["dbus-run-session", "--", "kestrune"],
+                                                     env=self.env, cwd=self.home, stdout=log, stderr=log,
+                                                     start_new_session=True)
+
+    def quit_client(self):
+        """Closes the start window once the login page is shown, as a player would."""
+        start = wait_for("the start window", lambda: visible_windows().get("Kestrune"))
+        wait_for("the login window on its page", lambda: [
+            g for n, g in visible_windows().items()
+            if n != "Kestrune" and (g[0], g[1]) == (start[0] + LOGIN_OFFSET[0], start[1] + LOGIN_OFFSET[1])])
+        click(start[0] + start[2] - SHADOW - 56 + 18, start[1] + SHADOW + 8 + 14)
+        code = self.client.wait(60)
+        with open(self.client_log) as log:
+            self.assertEqual(code, 0, log.read())
+
+    def access_requests(self):
+        with open(self.cookie_log, encoding="utf-8") as f:
+            lines = [line.rstrip("\n").split(" ", 2) for line in f]
+        return [(path, cookies) for port, path, cookies in lines if re.search(ACCESS_PAGE, path)]
+
+    def test_player_data_stays_with_the_player(self):
+        program_before = walk_tree(self.tree)
+
+        # First run: the player's own identity on the access page, which hands out a cookie.
+        self.start_client()
+        wait_for("the access page with the player's identity", lambda: self.access_requests())
+        self.assertNotIn("kestrune_visitor=", self.access_requests()[0][1])
+        self.quit_client()
+
+        data = os.path.join(self.home, ".local", "share", "kestrune", "cef_temp")
+        self.assertTrue(os.path.isfile(os.path.join(data, "cef.log")))
+        self.assertTrue(os.path.isfile(os.path.join(data, "CefLocalStorage", "cookies.sqlite")))
+        self.assertEqual(os.stat(data).st_uid, self.uid)
+
+        # Second run: the cookie comes back from the player's data folder.
+        self.start_client()
+        wait_for("the access page again", lambda: len(self.access_requests()) >= 2)
+        self.assertRegex(self.access_requests()[1][1], r"(^|; )kestrune_visitor=[0-9a-f]{32}($|;)")
+        self.quit_client()
+
+        self.assertEqual(walk_tree(self.tree), program_before)
+
+
+if __name__ == "__main__":
+    SOURCE_DIR = os.path.abspath(sys.argv.pop(1))
+    VERSION = sys.argv.pop(1)
+    unittest.main(verbosity=2)

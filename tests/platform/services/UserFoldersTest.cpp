@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/Text.h"
+#include "platform/UserFolders.h"
+
+using platform::ChooseConfigFile;
+using platform::ChooseEngineDataFolder;
+using platform::UserFolderFacts;
+
+namespace {
+
+constexpr char16_t kProgram[] = u"/usr/lib/kestrune/";
+
+TEST(UserFoldersTest, EngineDataFolder) {
+  struct Case {
+    bool writable;
+    std::u16string home, xdg_data_home, expected;
+  } cases[] = {
+      // A program folder the player may write to keeps its data beside it.
+      {true, u"/home/p", u"/data", u"/usr/lib/kestrune/cef_temp/"},
+      {false, u"/home/p", u"", u"/home/p/.local/share/kestrune/cef_temp/"},
+      {false, u"/home/p/", u"", u"/home/p/.local/share/kestrune/cef_temp/"},
+      {false, u"/home/p", u"/data", u"/data/kestrune/cef_temp/"},
+      {false, u"/home/p", u"/data/", u"/data/kestrune/cef_temp/"},
+      {false, u"", u"/data", u"/data/kestrune/cef_temp/"},
+      // A relative XDG path is invalid and ignored.
+      {false, u"/home/p", u"data", u"/home/p/.local/share/kestrune/cef_temp/"},
+      // Nowhere else to go: the program folder, where the engine may fail on its own.
+      {false, u"", u"", u"/usr/lib/kestrune/cef_temp/"},
+      {false, u"relative", u"data", u"/usr/lib/kestrune/cef_temp/"},
+  };
+  for (const auto& c : cases) {
+    UserFolderFacts facts{kProgram, c.writable, c.home, c.xdg_data_home, u"/config"};
+    EXPECT_EQ(ChooseEngineDataFolder(facts), c.expected)
+        << c.writable << " " << platform::ToUtf8(c.home) << " " << platform::ToUtf8(c.xdg_data_home);
+  }
+}
+
+TEST(UserFoldersTest, ConfigFile) {
+  struct Case {
+    bool writable;
+    std::u16string home, xdg_config_home;
+    std::set<std::u16string> existing;
+    std::u16string expected;
+  } cases[] = {
+      {false, u"/home/p", u"", {u"/home/p/.config/kestrune/config.ini"}, u"/home/p/.config/kestrune/config.ini"},
+      // The player's own identity wins in a program folder of their own too.
+      {true, u"/home/p", u"", {u"/home/p/.config/kestrune/config.ini"}, u"/home/p/.config/kestrune/config.ini"},
+      {false, u"/home/p", u"/cfg", {u"/cfg/kestrune/config.ini"}, u"/cfg/kestrune/config.ini"},
+      // Only the folder the XDG rules name counts.
+      {false, u"/home/p", u"/cfg", {u"/home/p/.config/kestrune/config.ini"}, u"/usr/lib/kestrune/config.ini"},
+      {false, u"/home/p", u"cfg", {u"/home/p/.config/kestrune/config.ini"}, u"/home/p/.config/kestrune/config.ini"},
+      {false, u"/home/p", u"", {}, u"/usr/lib/kestrune/config.ini"},
+      {false, u"", u"", {u"/.config/kestrune/config.ini"}, u"/usr/lib/kestrune/config.ini"},
+  };
+  for (const auto& c : cases) {
+    UserFolderFacts facts{kProgram, c.writable, c.home, u"/data", c.xdg_config_home};
+    auto exists = [&](const std::u16string& path) { return c.existing.count(path) > 0; };
+    EXPECT_EQ(ChooseConfigFile(facts, exists), c.expected)
+        << platform::ToUtf8(c.home) << " " << platform::ToUtf8(c.xdg_config_home);
+  }
+}
+
+}  // namespace
