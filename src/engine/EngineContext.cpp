@@ -8,6 +8,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/WebViewBrowser.h"
+#include "engine/relay/SocketRelay.h"
 
 namespace engine {
 namespace {
@@ -104,11 +105,15 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   }
   extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
   download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
+  socket_relay_ = SocketRelay::StartForList(settings.game_socket_endpoints.ToString());
+  if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
   return true;
 }
 
 EngineContext::~EngineContext() {
+  // Pages' game sockets close first, while the engine is still whole.
+  socket_relay_.reset();
   // Close what is still open; their notifications are no longer wanted.
   std::vector<WebViewBrowser*> open = browsers_;
   for (WebViewBrowser* browser : open) browser->CloseSilently();

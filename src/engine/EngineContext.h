@@ -2,14 +2,17 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/CefApp.h"
 #include "engine/GObjectPtr.h"
+#include "engine/relay/SocketEndpoints.h"
 
 namespace engine {
 
+class SocketRelay;
 class WebViewBrowser;
 
 // How new views are set up, from the command-line switches WebKit has an
@@ -35,6 +38,8 @@ class EngineContext {
   const ViewOptions& view_options() const { return options_; }
   CefRefPtr<CefApp> app() const { return app_; }
   const std::string& cache_path() const { return cache_path_; }
+  // Where pages' sockets to the game servers go; empty when no relay runs.
+  const std::vector<SocketProxy>& socket_proxies() const { return socket_proxies_; }
 
   void AddBrowser(WebViewBrowser* browser);
   void RemoveBrowser(WebViewBrowser* browser);
@@ -61,6 +66,8 @@ class EngineContext {
   std::vector<WebViewBrowser*> browsers_;  // not owned; each removes itself
   gulong download_handler_ = 0;
   gulong extensions_handler_ = 0;
+  std::unique_ptr<SocketRelay> socket_relay_;
+  std::vector<SocketProxy> socket_proxies_;
 };
 
 }  // namespace engine
