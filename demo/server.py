@@ -5,6 +5,8 @@ Three small sites stand in for the platform's: the main site (access page,
 customer service, new-server page, the game page, the Flash pages of
 flash/pages.py), the game's own site (pages
 under /wd/ that the client keeps, others it refuses) and the payment site.
+Beside them runs the game's socket server (game_socket_server.py), which the
+Flash game reaches through the client's socket relay.
 Standard library only. Hosts and ports match the client's default build.
 """
 import argparse
@@ -19,6 +21,8 @@ import uuid
 from http.cookies import CookieError, SimpleCookie
 
 from flash import pages as flash_pages
+
+import game_socket_server
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HOST = "127.0.0.1"
@@ -249,6 +253,7 @@ def main():
     Handler.thirdparty_dir = args.thirdparty_dir
     Handler.cookie_log = args.cookie_log
     servers = serve([MAIN_PORT, GAME_PORT, PAY_PORT])
+    servers.append(game_socket_server.serve(quiet=args.quiet))
     print("demo platform on %s" % main_url("/game/s/wdAccess/?name=vopa"), flush=True)
     try:
         threading.Event().wait()

@@ -76,6 +76,7 @@ void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& se
   settings.log_file = CefString(data_folder + u"cef.log");
   settings.multi_threaded_message_loop = 1;
   settings.windowless_rendering_enabled = offscreen_rendering_ ? 1 : 0;
+  settings.game_socket_endpoints = CefString(KESTRUNE_GAME_SOCKETS);
 }
 
 void CefManager::Shutdown() { CefShutdown(); }

@@ -174,6 +174,10 @@ struct CefSettings {
   CefString locales_dir_path;
   int remote_debugging_port = 0;
   uint32_t background_color = 0;
+  // Game servers that pages' Flash sockets may reach: "host:port" entries,
+  // comma-separated. The engine relays them through a WebSocket server on
+  // loopback (engine/relay/SocketRelay.h). Empty: no relay.
+  CefString game_socket_endpoints;
 };
 
 // Clears every string of |settings| and zeroes the rest except |size|.

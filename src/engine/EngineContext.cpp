@@ -10,6 +10,7 @@
 #include "engine/PreferredLanguages.h"
 #include "engine/WebViewBrowser.h"
 #include "engine/flash/FlashFiles.h"
+#include "engine/relay/SocketRelay.h"
 
 namespace engine {
 namespace {
@@ -119,6 +120,9 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   }
   extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
   download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
+  // The relay first: every frame's Flash configuration maps its endpoints.
+  socket_relay_ = SocketRelay::StartForList(settings.game_socket_endpoints.ToString());
+  if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
   SetUpFlash(command_line);
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
   return true;
@@ -134,12 +138,16 @@ void EngineContext::SetUpFlash(const CefCommandLine& command_line) {
     return;
   }
   flash_->Register(context_.get());
-  content_manager_ = flash_->MakeContentManager({});
+  std::vector<FlashSocketProxy> proxies;
+  for (const SocketProxy& proxy : socket_proxies_) proxies.push_back({proxy.host, proxy.port, proxy.url});
+  content_manager_ = flash_->MakeContentManager(proxies);
   std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
   LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
 }
 
 EngineContext::~EngineContext() {
+  // Pages' game sockets close first, while the engine is still whole.
+  socket_relay_.reset();
   // Close what is still open; their notifications are no longer wanted.
   std::vector<WebViewBrowser*> open = browsers_;
   for (WebViewBrowser* browser : open) browser->CloseSilently();

@@ -9,9 +9,11 @@
 #include "engine/CefApp.h"
 #include "engine/GObjectPtr.h"
 #include "engine/flash/FlashRuntime.h"
+#include "engine/relay/SocketEndpoints.h"
 
 namespace engine {
 
+class SocketRelay;
 class WebViewBrowser;
 
 // How new views are set up, from the command-line switches WebKit has an
@@ -42,6 +44,8 @@ class EngineContext {
   // without a click, as the plug-in did).
   WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
   WebKitWebsitePolicies* website_policies() const { return policies_.get(); }
+  // Where pages' sockets to the game servers go; empty when no relay runs.
+  const std::vector<SocketProxy>& socket_proxies() const { return socket_proxies_; }
 
   void AddBrowser(WebViewBrowser* browser);
   void RemoveBrowser(WebViewBrowser* browser);
@@ -72,6 +76,8 @@ class EngineContext {
   std::vector<WebViewBrowser*> browsers_;  // not owned; each removes itself
   gulong download_handler_ = 0;
   gulong extensions_handler_ = 0;
+  std::unique_ptr<SocketRelay> socket_relay_;
+  std::vector<SocketProxy> socket_proxies_;
 };
 
 }  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstddef>
+#include <functional>
+
+#include "engine/GObjectPtr.h"
+
+namespace engine {
+
+// A GIOStream over a WebSocket's connection that gives the relay the flow
+// control libsoup's WebSocket lacks (it has neither a read pause nor a count
+// of its queued output):
+//  - reading can be paused: the stream then has nothing to read and its
+//    sources stay quiet, so libsoup takes no more frames and the page's TCP
+//    window fills up instead of the relay's memory;
+//  - every byte written to the connection is reported to an observer.
+// It also reads ahead up to 32 KiB, since libsoup reads 1 KiB at a time.
+// Closing the stream closes the wrapped one. Used on one thread: the one
+// whose main context runs the WebSocket.
+class FlowStream {
+ public:
+  // Takes a reference to |base|.
+  explicit FlowStream(GIOStream* base);
+  // Drops the observer; the stream itself lives on while libsoup holds it.
+  ~FlowStream();
+  FlowStream(const FlowStream&) = delete;
+  FlowStream& operator=(const FlowStream&) = delete;
+
+  GIOStream* stream() const { return stream_.get(); }
+  void SetReadPaused(bool paused);
+  bool read_paused() const;
+  // Called with the byte count of every successful write.
+  void SetWriteObserver(std::function<void(size_t)> observer);
+
+ private:
+  GObjectPtr<GIOStream> stream_;
+};
+
+}  // namespace engine

@@ -1,0 +1,407 @@
+#include "engine/relay/RelayConnection.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <utility>
+
+#include "engine/EngineLog.h"
+
+namespace engine {
+namespace {
+
+using Ref = std::shared_ptr<RelayConnection>;
+
+// GIO callbacks carry a strong reference: a connection lives until each of
+// its operations has come back, however it ended.
+gpointer Hold(RelayConnection* connection) {
+  return new Ref(connection->shared_from_this());
+}
+
+Ref Take(gpointer ref) {
+  std::unique_ptr<Ref> holder(static_cast<Ref*>(ref));
+  return std::move(*holder);
+}
+
+void DropRef(gpointer ref) {
+  delete static_cast<Ref*>(ref);
+}
+
+// What libsoup writes for one server message of |payload| bytes: an
+// unmasked frame with the shortest length field.
+size_t FrameSize(size_t payload) {
+  return payload + (payload < 126 ? 2 : payload <= 0xFFFF ? 4 : 10);
+}
+
+constexpr size_t kReadChunk = 64 << 10;
+
+void SetNoDelay(GSocket* socket) {
+  // Game traffic is small messages that want to go at once.
+  if (socket) g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
+}
+
+}  // namespace
+
+void RelayCounters::NoteBuffered(size_t bytes) {
+  size_t peak = peak_buffered.load(std::memory_order_relaxed);
+  while (bytes > peak && !peak_buffered.compare_exchange_weak(peak, bytes, std::memory_order_relaxed)) {
+  }
+}
+
+RelayConnection::RelayConnection(int id, int endpoint_index, SocketEndpoint endpoint, const RelayLimits& limits,
+                                 RelayCounters& counters, std::function<void(RelayConnection*)> finished)
+    : id_(id),
+      endpoint_index_(endpoint_index),
+      endpoint_(std::move(endpoint)),
+      limits_(limits),
+      counters_(counters),
+      finished_(std::move(finished)),
+      cancellable_(GObjectPtr<GCancellable>::Adopt(g_cancellable_new())) {
+  ++counters_.alive;
+}
+
+RelayConnection::~RelayConnection() {
+  if (flow_) flow_->SetWriteObserver(nullptr);
+  DisconnectWebSocket();
+  ReleaseMessage();
+  for (GBytes* bytes : to_tcp_) g_bytes_unref(bytes);
+  if (tcp_ && !tcp_closed_) g_io_stream_close(G_IO_STREAM(tcp_.get()), nullptr, nullptr);
+  --counters_.alive;
+}
+
+size_t RelayConnection::ReadChunk() const {
+  return std::min(kReadChunk, limits_.buffer_bytes / 2);
+}
+
+// ---- Connecting and the upgrade --------------------------------------------
+
+void RelayConnection::Start(SoupServerMessage* message, GSocketClient* client) {
+  message_ = GObjectPtr<SoupServerMessage>::Retain(message);
+  soup_server_message_pause(message);
+  message_finished_handler_ = g_signal_connect(message, "finished", G_CALLBACK(&OnMessageFinished), this);
+  ++counters_.tcp_connects;
+  GSocketConnectable* address = g_network_address_new(endpoint_.host.c_str(), static_cast<guint16>(endpoint_.port));
+  g_socket_client_connect_async(client, address, cancellable_.get(), &OnTcpConnected, Hold(this));
+  g_object_unref(address);
+}
+
+void RelayConnection::OnTcpConnected(GObject* client, GAsyncResult* result, gpointer ref) {
+  Ref self = Take(ref);
+  GError* error = nullptr;
+  GSocketConnection* tcp = g_socket_client_connect_finish(G_SOCKET_CLIENT(client), result, &error);
+  if (self->state_ != State::kConnecting) {
+    if (tcp) {
+      g_io_stream_close(G_IO_STREAM(tcp), nullptr, nullptr);
+      g_object_unref(tcp);
+    }
+    g_clear_error(&error);
+    return;
+  }
+  if (!tcp) {
+    self->close_reason_ = std::string("endpoint unreachable: ") + error->message;
+    g_error_free(error);
+    self->Answer(SOUP_STATUS_BAD_GATEWAY);
+    self->tcp_closed_ = self->page_closed_ = true;
+    self->Finish();
+    return;
+  }
+  self->tcp_ = GObjectPtr<GSocketConnection>::Adopt(tcp);
+  GSocket* socket = g_socket_connection_get_socket(tcp);
+  g_socket_set_timeout(socket, 0);  // the client's timeout was for connecting only
+  SetNoDelay(socket);
+  SoupServerMessage* message = self->message_.get();
+  if (!soup_websocket_server_process_handshake(message, nullptr, nullptr, nullptr, nullptr)) {
+    self->close_reason_ = "handshake failed";
+    self->Answer(SOUP_STATUS_BAD_REQUEST);
+    self->CloseTcp();
+    self->page_closed_ = true;
+    self->Finish();
+    return;
+  }
+  self->state_ = State::kUpgrading;
+  self->upgraded_handler_ = g_signal_connect(message, "wrote-informational", G_CALLBACK(&OnUpgraded), self.get());
+  soup_server_message_unpause(message);
+}
+
+void RelayConnection::OnUpgraded(SoupServerMessage* message, gpointer self) {
+  Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
+  keep->Upgrade(message);
+}
+
+void RelayConnection::Upgrade(SoupServerMessage* message) {
+  SetNoDelay(soup_server_message_get_socket(message));
+  const char* origin = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Origin");
+  GUri* uri = soup_server_message_get_uri(message);
+  GIOStream* io = soup_server_message_steal_connection(message);
+  if (!io) {
+    ReleaseMessage();
+    Fail("the page's connection went away during the handshake");
+    return;
+  }
+  flow_ = std::make_unique<FlowStream>(io);
+  g_object_unref(io);
+  flow_->SetWriteObserver([this](size_t bytes) { OnPageWritten(bytes); });
+  ws_ = GObjectPtr<SoupWebsocketConnection>::Adopt(
+      soup_websocket_connection_new(flow_->stream(), uri, SOUP_WEBSOCKET_CONNECTION_SERVER, origin, nullptr, nullptr));
+  ReleaseMessage();
+  SoupWebsocketConnection* ws = ws_.get();
+  soup_websocket_connection_set_max_incoming_payload_size(ws, limits_.max_message_bytes);
+  soup_websocket_connection_set_keepalive_interval(ws, 0);
+  ws_handlers_[0] = g_signal_connect(ws, "message", G_CALLBACK(&OnPageMessage), this);
+  ws_handlers_[1] = g_signal_connect(ws, "closing", G_CALLBACK(&OnPageClosing), this);
+  ws_handlers_[2] = g_signal_connect(ws, "closed", G_CALLBACK(&OnPageClosed), this);
+  ws_handlers_[3] = g_signal_connect(ws, "error", G_CALLBACK(&OnPageError), this);
+  state_ = State::kOpen;
+  LogEngine("INFO", "Socket relay: connection " + std::to_string(id_) + " open to endpoint " +
+                        std::to_string(endpoint_index_) + " (" + endpoint_.host + ":" + std::to_string(endpoint_.port) +
+                        ")");
+  ReadTcp();
+}
+
+void RelayConnection::OnMessageFinished(SoupServerMessage*, gpointer self) {
+  Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
+  if (keep->state_ != State::kConnecting && keep->state_ != State::kUpgrading) return;
+  // The handshake ended without an upgrade: the page went away.
+  keep->ReleaseMessage();
+  keep->close_reason_ = "the page left during the handshake";
+  keep->CloseTcp();
+  keep->page_closed_ = true;
+  keep->Finish();
+}
+
+void RelayConnection::Answer(unsigned status) {
+  SoupServerMessage* message = message_.get();
+  if (!message) return;
+  soup_server_message_set_status(message, status, nullptr);
+  GObjectPtr<SoupServerMessage> keep = message_;
+  ReleaseMessage();
+  soup_server_message_unpause(message);
+}
+
+void RelayConnection::ReleaseMessage() {
+  if (!message_) return;
+  if (upgraded_handler_) g_signal_handler_disconnect(message_.get(), upgraded_handler_);
+  if (message_finished_handler_) g_signal_handler_disconnect(message_.get(), message_finished_handler_);
+  upgraded_handler_ = message_finished_handler_ = 0;
+  message_.reset();
+}
+
+// ---- Page to server --------------------------------------------------------
+
+void RelayConnection::OnPageMessage(SoupWebsocketConnection*, gint, GBytes* message, gpointer self) {
+  auto* connection = static_cast<RelayConnection*>(self);
+  size_t size = g_bytes_get_size(message);
+  if (size == 0 || connection->tcp_closed_) return;
+  connection->to_tcp_.push_back(g_bytes_ref(message));
+  connection->to_tcp_bytes_ += size;
+  connection->counters_.NoteBuffered(connection->to_tcp_bytes_);
+  if (connection->to_tcp_bytes_ > connection->PauseMark()) connection->flow_->SetReadPaused(true);
+  connection->WriteTcp();
+}
+
+void RelayConnection::WriteTcp() {
+  if (tcp_writing_ || to_tcp_.empty() || !tcp_ || tcp_closed_) return;
+  tcp_writing_ = true;
+  g_output_stream_write_bytes_async(g_io_stream_get_output_stream(G_IO_STREAM(tcp_.get())), to_tcp_.front(),
+                                    G_PRIORITY_DEFAULT, cancellable_.get(), &OnTcpWritten, Hold(this));
+}
+
+void RelayConnection::OnTcpWritten(GObject* stream, GAsyncResult* result, gpointer ref) {
+  Ref self = Take(ref);
+  GError* error = nullptr;
+  gssize written = g_output_stream_write_bytes_finish(G_OUTPUT_STREAM(stream), result, &error);
+  self->tcp_writing_ = false;
+  if (self->state_ == State::kDone || self->tcp_closed_) {
+    g_clear_error(&error);
+    return;
+  }
+  if (written < 0) {
+    std::string why = error->message;
+    g_error_free(error);
+    self->Fail("writing to the server failed: " + why);
+    return;
+  }
+  GBytes* front = self->to_tcp_.front();
+  size_t size = g_bytes_get_size(front);
+  self->to_tcp_.pop_front();
+  if (static_cast<size_t>(written) < size)
+    self->to_tcp_.push_front(g_bytes_new_from_bytes(front, written, size - written));
+  g_bytes_unref(front);
+  self->to_tcp_bytes_ -= written;
+  self->bytes_to_server_ += written;
+  if (self->flow_ && self->flow_->read_paused() && self->to_tcp_bytes_ <= self->PauseMark() / 2)
+    self->flow_->SetReadPaused(false);
+  if (!self->to_tcp_.empty())
+    self->WriteTcp();
+  else if (self->page_closing_)
+    self->ShutdownTcpWhenFlushed();
+}
+
+// ---- Server to page --------------------------------------------------------
+
+void RelayConnection::ReadTcp() {
+  if (state_ != State::kOpen || tcp_reading_ || tcp_eof_ || tcp_closed_ || page_closing_) return;
+  if (to_page_bytes_ + FrameSize(ReadChunk()) > limits_.buffer_bytes) return;  // OnPageWritten goes on
+  tcp_reading_ = true;
+  g_input_stream_read_bytes_async(g_io_stream_get_input_stream(G_IO_STREAM(tcp_.get())), ReadChunk(),
+                                  G_PRIORITY_DEFAULT, cancellable_.get(), &OnTcpRead, Hold(this));
+}
+
+void RelayConnection::OnTcpRead(GObject* stream, GAsyncResult* result, gpointer ref) {
+  Ref self = Take(ref);
+  GError* error = nullptr;
+  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
+  self->tcp_reading_ = false;
+  if (self->state_ == State::kDone || self->tcp_closed_) {
+    if (bytes) g_bytes_unref(bytes);
+    g_clear_error(&error);
+    return;
+  }
+  if (!bytes) {
+    std::string why = error->message;
+    g_error_free(error);
+    self->Fail("reading from the server failed: " + why);
+    return;
+  }
+  size_t size = g_bytes_get_size(bytes);
+  if (size == 0) {
+    g_bytes_unref(bytes);
+    self->tcp_eof_ = true;
+    self->close_reason_ = "the server closed";
+    self->CloseWebSocketWhenFlushed();
+    return;
+  }
+  if (self->page_closing_ || soup_websocket_connection_get_state(self->ws_.get()) != SOUP_WEBSOCKET_STATE_OPEN) {
+    g_bytes_unref(bytes);  // nobody left to give it to
+    return;
+  }
+  self->to_page_bytes_ += FrameSize(size);
+  self->counters_.NoteBuffered(self->to_page_bytes_);
+  self->bytes_to_page_ += size;
+  soup_websocket_connection_send_message(self->ws_.get(), SOUP_WEBSOCKET_DATA_BINARY, bytes);
+  g_bytes_unref(bytes);
+  self->ReadTcp();
+}
+
+// Runs inside libsoup's writing, so it only starts asynchronous work.
+void RelayConnection::OnPageWritten(size_t bytes) {
+  to_page_bytes_ = bytes < to_page_bytes_ ? to_page_bytes_ - bytes : 0;
+  ReadTcp();
+  if (tcp_eof_) CloseWebSocketWhenFlushed();
+}
+
+void RelayConnection::CloseWebSocketWhenFlushed() {
+  if (to_page_bytes_ > 0 || close_scheduled_) return;
+  close_scheduled_ = true;
+  GSource* source = g_idle_source_new();
+  g_source_set_callback(source, &CloseWebSocketLater, Hold(this), &DropRef);
+  g_source_attach(source, g_main_context_get_thread_default());
+  g_source_unref(source);
+}
+
+gboolean RelayConnection::CloseWebSocketLater(gpointer ref) {
+  RelayConnection* self = static_cast<Ref*>(ref)->get();
+  if (self->state_ == State::kOpen && soup_websocket_connection_get_state(self->ws_.get()) == SOUP_WEBSOCKET_STATE_OPEN)
+    soup_websocket_connection_close(self->ws_.get(), SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+// ---- Closing ---------------------------------------------------------------
+
+void RelayConnection::OnPageClosing(SoupWebsocketConnection*, gpointer self) {
+  Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
+  keep->page_closing_ = true;
+  if (keep->close_reason_.empty()) keep->close_reason_ = "the page closed";
+  keep->ShutdownTcpWhenFlushed();
+}
+
+void RelayConnection::OnPageClosed(SoupWebsocketConnection*, gpointer self) {
+  Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
+  keep->page_closing_ = keep->page_closed_ = true;
+  if (keep->close_reason_.empty()) keep->close_reason_ = "the page's connection closed";
+  if (keep->page_failed_) {
+    keep->CloseTcp();
+  } else {
+    keep->ShutdownTcpWhenFlushed();
+  }
+  keep->FinishIfClosed();
+}
+
+void RelayConnection::OnPageError(SoupWebsocketConnection*, GError* error, gpointer self) {
+  auto* connection = static_cast<RelayConnection*>(self);
+  connection->page_failed_ = true;
+  if (connection->close_reason_.empty())
+    connection->close_reason_ = std::string("page connection failed: ") + (error ? error->message : "");
+}
+
+void RelayConnection::ShutdownTcpWhenFlushed() {
+  if (tcp_closed_ || tcp_writing_ || !to_tcp_.empty()) return;  // OnTcpWritten comes back here
+  if (tcp_) g_socket_shutdown(g_socket_connection_get_socket(tcp_.get()), FALSE, TRUE, nullptr);
+  CloseTcp();
+  FinishIfClosed();
+}
+
+void RelayConnection::CloseTcp() {
+  if (tcp_closed_) return;
+  tcp_closed_ = true;
+  g_cancellable_cancel(cancellable_.get());
+  for (GBytes* bytes : to_tcp_) g_bytes_unref(bytes);
+  to_tcp_.clear();
+  to_tcp_bytes_ = 0;
+  if (tcp_) g_io_stream_close(G_IO_STREAM(tcp_.get()), nullptr, nullptr);
+}
+
+void RelayConnection::Fail(const std::string& reason) {
+  if (close_reason_.empty() || tcp_eof_) close_reason_ = reason;
+  CloseTcp();
+  if (ws_ && soup_websocket_connection_get_state(ws_.get()) == SOUP_WEBSOCKET_STATE_OPEN) {
+    soup_websocket_connection_close(ws_.get(), SOUP_WEBSOCKET_CLOSE_SERVER_ERROR, nullptr);
+  } else if (!ws_) {
+    page_closed_ = true;
+  }
+  FinishIfClosed();
+}
+
+void RelayConnection::FinishIfClosed() {
+  if (tcp_closed_ && page_closed_) Finish();
+}
+
+void RelayConnection::Abort() {
+  if (state_ == State::kDone) return;
+  close_reason_ = "the relay stopped";
+  if (state_ == State::kConnecting) Answer(SOUP_STATUS_SERVICE_UNAVAILABLE);
+  ReleaseMessage();
+  // The close frame goes out now if it can; libsoup closes the connection
+  // once the WebSocket object is released.
+  if (ws_ && soup_websocket_connection_get_state(ws_.get()) == SOUP_WEBSOCKET_STATE_OPEN)
+    soup_websocket_connection_close(ws_.get(), SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+  CloseTcp();
+  Finish();
+}
+
+void RelayConnection::Finish() {
+  if (state_ == State::kDone) return;
+  bool was_open = state_ == State::kOpen;
+  state_ = State::kDone;
+  if (flow_) flow_->SetWriteObserver(nullptr);
+  DisconnectWebSocket();
+  ReleaseMessage();
+  CloseTcp();
+  std::string what = "Socket relay: connection " + std::to_string(id_) + " to endpoint " +
+                     std::to_string(endpoint_index_) + (was_open ? " closed (" : " not opened (") + close_reason_;
+  if (was_open)
+    what += "; " + std::to_string(bytes_to_server_) + " bytes to the server, " + std::to_string(bytes_to_page_) +
+            " to the page";
+  LogEngine(was_open ? "INFO" : "WARNING", what + ")");
+  if (auto finished = std::move(finished_)) finished(this);
+}
+
+void RelayConnection::DisconnectWebSocket() {
+  if (!ws_) return;
+  for (gulong& handler : ws_handlers_) {
+    if (handler) g_signal_handler_disconnect(ws_.get(), handler);
+    handler = 0;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/GObjectPtr.h"
+#include "engine/relay/FlowStream.h"
+#include "engine/relay/SocketEndpoints.h"
+
+namespace engine {
+
+struct RelayLimits {
+  // Connections alive at once (connecting, open or closing).
+  int max_connections = 256;
+  // Bytes a connection holds in each direction before it stops reading from
+  // the other side; at least 64 KiB.
+  size_t buffer_bytes = 1 << 20;
+  // The largest WebSocket message a page may send; larger ones close the
+  // connection (1009). At most half of |buffer_bytes|.
+  size_t max_message_bytes = 256 << 10;
+};
+
+// Figures the relay thread keeps and any thread may read.
+struct RelayCounters {
+  std::atomic<int> alive{0};  // connection objects not yet destroyed
+  std::atomic<uint64_t> tcp_connects{0};
+  std::atomic<uint64_t> refused{0};
+  std::atomic<size_t> peak_buffered{0};  // most bytes one connection held in one direction
+
+  void NoteBuffered(size_t bytes);
+};
+
+// One page socket: a WebSocket the relay accepted and a TCP connection to
+// its endpoint, relaying bytes both ways in order. Relay thread only.
+//
+// The TCP connection comes first: the handshake is answered 101 only once
+// the endpoint has accepted (502 when it cannot be reached), so a page's
+// socket opens exactly when the game server's does.
+//
+// Flow control: page to server, the relay stops reading the WebSocket
+// (FlowStream) once more than |buffer_bytes| less one largest message wait
+// for the TCP connection, and goes on once half of that is written. Server to
+// page, it reads the next TCP chunk only while the bytes handed to libsoup
+// and not yet written to the page's connection stay within |buffer_bytes|.
+// No WebSocket extension is negotiated, so what libsoup writes for a message
+// is exactly its frame.
+//
+// Closing: TCP end of stream from the server closes the WebSocket (1000)
+// once everything before it has reached the page's connection. A close from
+// the page shuts the TCP connection's sending side down once everything the
+// page sent has been written, then closes it. A failure on either side
+// closes both at once.
+class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
+ public:
+  // |finished| runs once, when both sides are closed; the connection may be
+  // destroyed afterwards at any time.
+  RelayConnection(int id, int endpoint_index, SocketEndpoint endpoint, const RelayLimits& limits,
+                  RelayCounters& counters, std::function<void(RelayConnection*)> finished);
+  ~RelayConnection();
+  RelayConnection(const RelayConnection&) = delete;
+  RelayConnection& operator=(const RelayConnection&) = delete;
+
+  // Takes over the checked handshake request |message|: pauses it, connects
+  // to the endpoint and then answers it.
+  void Start(SoupServerMessage* message, GSocketClient* client);
+  // Closes both sides now (relay shut-down).
+  void Abort();
+
+  int id() const { return id_; }
+
+ private:
+  enum class State { kConnecting, kUpgrading, kOpen, kDone };
+
+  static void OnTcpConnected(GObject* client, GAsyncResult* result, gpointer ref);
+  static void OnUpgraded(SoupServerMessage* message, gpointer self);
+  static void OnMessageFinished(SoupServerMessage* message, gpointer self);
+  void Upgrade(SoupServerMessage* message);
+  void Answer(unsigned status);
+  void ReleaseMessage();
+
+  // Page to server.
+  static void OnPageMessage(SoupWebsocketConnection* ws, gint type, GBytes* message, gpointer self);
+  void WriteTcp();
+  static void OnTcpWritten(GObject* stream, GAsyncResult* result, gpointer ref);
+
+  // Server to page.
+  void ReadTcp();
+  static void OnTcpRead(GObject* stream, GAsyncResult* result, gpointer ref);
+  void OnPageWritten(size_t bytes);
+  void CloseWebSocketWhenFlushed();
+  static gboolean CloseWebSocketLater(gpointer ref);
+
+  // Closing.
+  static void OnPageClosing(SoupWebsocketConnection* ws, gpointer self);
+  static void OnPageClosed(SoupWebsocketConnection* ws, gpointer self);
+  static void OnPageError(SoupWebsocketConnection* ws, GError* error, gpointer self);
+  void ShutdownTcpWhenFlushed();
+  void CloseTcp();
+  void Fail(const std::string& reason);
+  void FinishIfClosed();
+  void Finish();
+  void DisconnectWebSocket();
+
+  // libsoup reads the page's connection 1 KiB at a time and hands over
+  // every frame complete in what it has read, so a few small frames may
+  // still come after a pause.
+  static constexpr size_t kReadSlack = 4 << 10;
+  size_t PauseMark() const { return limits_.buffer_bytes - limits_.max_message_bytes - kReadSlack; }
+  size_t ReadChunk() const;
+
+  const int id_;
+  const int endpoint_index_;
+  const SocketEndpoint endpoint_;
+  const RelayLimits limits_;
+  RelayCounters& counters_;
+  std::function<void(RelayConnection*)> finished_;
+
+  State state_ = State::kConnecting;
+  GObjectPtr<GCancellable> cancellable_;
+  GObjectPtr<SoupServerMessage> message_;  // the handshake until the upgrade
+  gulong upgraded_handler_ = 0;
+  gulong message_finished_handler_ = 0;
+  GObjectPtr<GSocketConnection> tcp_;
+  std::unique_ptr<FlowStream> flow_;
+  GObjectPtr<SoupWebsocketConnection> ws_;
+  gulong ws_handlers_[4] = {};
+
+  std::deque<GBytes*> to_tcp_;  // owned references, oldest first
+  size_t to_tcp_bytes_ = 0;
+  size_t to_page_bytes_ = 0;    // handed to libsoup, not yet written
+  bool tcp_reading_ = false;
+  bool tcp_writing_ = false;
+  bool tcp_eof_ = false;        // the server has no more to send
+  bool tcp_closed_ = false;
+  bool page_closing_ = false;   // no more messages from the page
+  bool page_closed_ = false;
+  bool page_failed_ = false;
+  bool close_scheduled_ = false;
+  uint64_t bytes_to_server_ = 0;
+  uint64_t bytes_to_page_ = 0;
+  std::string close_reason_;
+};
+
+}  // namespace engine

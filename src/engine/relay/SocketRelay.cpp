@@ -1,0 +1,233 @@
+#include "engine/relay/SocketRelay.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+
+#include "engine/EngineLog.h"
+
+namespace engine {
+namespace {
+
+constexpr auto kShutdownGrace = std::chrono::seconds(2);
+constexpr guint kConnectTimeoutSeconds = 10;
+
+// 128 bits from the kernel's random source, as hex; empty when there is none.
+std::string NewSecret() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t count = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::string();
+    got += static_cast<size_t>(count);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+// Takes as long for every wrong guess of the same length; the length itself
+// is no secret.
+bool SameSecret(std::string_view given, std::string_view secret) {
+  if (given.size() != secret.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < secret.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  return difference == 0;
+}
+
+bool FromLoopback(SoupServerMessage* message) {
+  GSocketAddress* address = soup_server_message_get_remote_address(message);
+  if (!address || !G_IS_INET_SOCKET_ADDRESS(address)) return false;
+  return g_inet_address_get_is_loopback(g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address)));
+}
+
+std::string Describe(const std::vector<SocketEndpoint>& endpoints) {
+  std::string text;
+  for (const SocketEndpoint& endpoint : endpoints)
+    text += (text.empty() ? "" : ", ") + endpoint.host + ":" + std::to_string(endpoint.port);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endpoints, Limits limits) {
+  if (endpoints.empty()) return nullptr;
+  std::string secret = NewSecret();
+  if (secret.empty()) {
+    LogEngine("ERROR", "Socket relay not started: no random source");
+    return nullptr;
+  }
+  limits.buffer_bytes = std::max<size_t>(limits.buffer_bytes, 64 << 10);
+  limits.max_message_bytes = std::min(limits.max_message_bytes, limits.buffer_bytes / 2);
+  std::unique_ptr<SocketRelay> relay(new SocketRelay(std::move(endpoints), limits, std::move(secret)));
+  std::promise<bool> listening;
+  std::future<bool> started = listening.get_future();
+  relay->thread_ = std::thread(&SocketRelay::Run, relay.get(), &listening);
+  if (!started.get()) return nullptr;  // the thread has ended; the destructor joins it
+  return relay;
+}
+
+std::unique_ptr<SocketRelay> SocketRelay::StartForList(std::string_view list) {
+  SocketEndpointList parsed = ParseSocketEndpoints(list);
+  for (const std::string& entry : parsed.rejected)
+    LogEngine("WARNING", "Socket relay: skipped the game socket entry \"" + entry + "\"");
+  return Start(std::move(parsed.endpoints));
+}
+
+SocketRelay::SocketRelay(std::vector<SocketEndpoint> endpoints, Limits limits, std::string secret)
+    : endpoints_(std::move(endpoints)),
+      limits_(limits),
+      secret_(std::move(secret)),
+      context_(g_main_context_new()),
+      loop_(g_main_loop_new(context_, FALSE)) {}
+
+SocketRelay::~SocketRelay() {
+  Stop();
+  g_main_loop_unref(loop_);
+  g_main_context_unref(context_);
+}
+
+void SocketRelay::Stop() {
+  if (!thread_.joinable()) return;
+  GSource* source = g_idle_source_new();
+  g_source_set_callback(source, &SocketRelay::Quit, loop_, nullptr);
+  g_source_attach(source, context_);
+  g_source_unref(source);
+  thread_.join();
+}
+
+gboolean SocketRelay::Quit(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_REMOVE;
+}
+
+std::vector<SocketProxy> SocketRelay::Proxies() const {
+  std::vector<SocketProxy> proxies;
+  for (size_t i = 0; i < endpoints_.size(); ++i) {
+    proxies.push_back({endpoints_[i].host, endpoints_[i].port,
+                       "ws://127.0.0.1:" + std::to_string(port_) + "/" + secret_ + "/" + std::to_string(i)});
+  }
+  return proxies;
+}
+
+SocketRelay::Stats SocketRelay::stats() const {
+  Stats stats;
+  stats.connections = counters_.alive.load();
+  stats.tcp_connects = counters_.tcp_connects.load();
+  stats.refused = counters_.refused.load();
+  stats.peak_buffered = counters_.peak_buffered.load();
+  return stats;
+}
+
+// ---- Relay thread ----------------------------------------------------------
+
+void SocketRelay::Run(std::promise<bool>* listening) {
+  g_main_context_push_thread_default(context_);
+  bool ok = Listen();
+  listening->set_value(ok);  // Start may return from here on
+  if (ok) g_main_loop_run(loop_);
+  Shutdown();
+  g_main_context_pop_thread_default(context_);
+}
+
+bool SocketRelay::Listen() {
+  server_ = GObjectPtr<SoupServer>::Adopt(soup_server_new(nullptr, nullptr));
+  soup_server_add_handler(server_.get(), nullptr, &SocketRelay::HandleRequest, this, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    LogEngine("ERROR", std::string("Socket relay not started: ") + error->message);
+    g_error_free(error);
+    return false;
+  }
+  GSList* uris = soup_server_get_uris(server_.get());
+  if (uris) port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(&g_uri_unref));
+  client_ = GObjectPtr<GSocketClient>::Adopt(g_socket_client_new());
+  // Straight to the game server: the desktop's proxy settings are for the web.
+  g_socket_client_set_enable_proxy(client_.get(), FALSE);
+  g_socket_client_set_timeout(client_.get(), kConnectTimeoutSeconds);
+  LogEngine("INFO", "Socket relay on 127.0.0.1:" + std::to_string(port_) + " for " + Describe(endpoints_));
+  return port_ > 0;
+}
+
+void SocketRelay::Shutdown() {
+  std::vector<std::shared_ptr<RelayConnection>> open;
+  for (const auto& entry : connections_) open.push_back(entry.second);
+  for (const auto& connection : open) connection->Abort();
+  open.clear();
+  if (server_) soup_server_disconnect(server_.get());
+  // Cancelled operations come back through the loop and release their
+  // connections.
+  auto deadline = std::chrono::steady_clock::now() + kShutdownGrace;
+  while (counters_.alive > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(context_, FALSE)) g_usleep(1000);
+  }
+  if (counters_.alive > 0)
+    LogEngine("WARNING", "Socket relay: " + std::to_string(counters_.alive.load()) + " connections left at shut-down");
+  connections_.clear();
+  server_.reset();
+  client_.reset();
+  while (g_main_context_iteration(context_, FALSE)) {
+  }
+}
+
+void SocketRelay::HandleRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                                gpointer self_pointer) {
+  auto* self = static_cast<SocketRelay*>(self_pointer);
+  if (!FromLoopback(message)) return self->Refuse(message, SOUP_STATUS_FORBIDDEN, "not from loopback");
+  const char* reason = nullptr;
+  int index = self->MatchPath(path ? path : "", &reason);
+  if (index < 0) return self->Refuse(message, SOUP_STATUS_NOT_FOUND, reason);
+  if (!soup_websocket_server_check_handshake(message, nullptr, nullptr, nullptr, nullptr))
+    return self->Refuse(message, SOUP_STATUS_BAD_REQUEST, "not a WebSocket handshake");
+  if (self->counters_.alive >= self->limits_.max_connections)
+    return self->Refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE, "too many connections");
+  self->Accept(message, index);
+}
+
+// "/SECRET/N": the endpoint's index N, or -1 with the reason.
+int SocketRelay::MatchPath(std::string_view path, const char** reason) const {
+  *reason = "wrong or missing secret";
+  if (path.empty() || path.front() != '/') return -1;
+  path.remove_prefix(1);
+  size_t slash = path.find('/');
+  if (!SameSecret(path.substr(0, slash), secret_)) return -1;
+  *reason = "unlisted endpoint";
+  if (slash == std::string_view::npos) return -1;
+  std::string_view digits = path.substr(slash + 1);
+  if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits.front() == '0')) return -1;
+  size_t index = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+  if (error != std::errc() || end != digits.data() + digits.size() || index >= endpoints_.size()) return -1;
+  return static_cast<int>(index);
+}
+
+void SocketRelay::Refuse(SoupServerMessage* message, unsigned status, const char* reason) {
+  ++counters_.refused;
+  const char* peer = soup_server_message_get_remote_host(message);
+  LogEngine("WARNING", std::string("Socket relay refused a request from ") + (peer ? peer : "an unknown peer") + ": " +
+                           reason + " (" + std::to_string(status) + ")");
+  soup_server_message_set_status(message, status, nullptr);
+}
+
+void SocketRelay::Accept(SoupServerMessage* message, int endpoint_index) {
+  auto connection = std::make_shared<RelayConnection>(
+      next_id_++, endpoint_index, endpoints_[endpoint_index], limits_, counters_,
+      [this](RelayConnection* finished) { OnConnectionFinished(finished); });
+  connections_[connection.get()] = connection;
+  connection->Start(message, client_.get());
+}
+
+void SocketRelay::OnConnectionFinished(RelayConnection* connection) {
+  connections_.erase(connection);
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/GObjectPtr.h"
+#include "engine/relay/RelayConnection.h"
+#include "engine/relay/SocketEndpoints.h"
+
+namespace engine {
+
+// The socket relay: lets pages (the Flash emulator's Socket and XMLSocket)
+// reach the listed game servers over TCP. A WebSocket server on 127.0.0.1,
+// on a port the system picks, serves one path per listed endpoint,
+// "/SECRET/N", where SECRET is 128 random bits (hex) drawn at start-up. Each
+// accepted WebSocket gets a TCP connection to its endpoint and the bytes of
+// binary (and text) messages are relayed both ways (RelayConnection).
+//
+// It is no open proxy. Refused before any TCP connection is made, with the
+// reason in the engine log (never the secret): a peer not on loopback (403),
+// a wrong or missing secret or an unlisted endpoint (404), a request that is
+// not a WebSocket handshake (400), one connection too many (503).
+//
+// The server and every connection run on a thread of the relay's own, with
+// its own GMainContext, so that busy sockets never hold up the UI thread.
+// Start, Stop, Proxies and stats may be called from any other thread.
+class SocketRelay {
+ public:
+  using Limits = RelayLimits;
+  struct Stats {
+    int connections = 0;        // alive now
+    uint64_t tcp_connects = 0;  // connections to endpoints begun, in all
+    uint64_t refused = 0;       // requests refused, in all
+    size_t peak_buffered = 0;   // most bytes one connection held in one direction
+  };
+
+  // Null when |endpoints| is empty or the server cannot start.
+  static std::unique_ptr<SocketRelay> Start(std::vector<SocketEndpoint> endpoints, Limits limits = Limits());
+  // Reads a "host:port,..." list (ParseSocketEndpoints), logs what it skips
+  // and starts a relay for the rest: null when none is left.
+  static std::unique_ptr<SocketRelay> StartForList(std::string_view list);
+  // Stop().
+  ~SocketRelay();
+  SocketRelay(const SocketRelay&) = delete;
+  SocketRelay& operator=(const SocketRelay&) = delete;
+
+  // Closes every connection (a WebSocket close 1001 where one is open),
+  // stops listening and joins the relay thread. Idempotent.
+  void Stop();
+
+  // One entry per endpoint, in list order.
+  std::vector<SocketProxy> Proxies() const;
+  Stats stats() const;
+  const Limits& limits() const { return limits_; }
+
+ private:
+  SocketRelay(std::vector<SocketEndpoint> endpoints, Limits limits, std::string secret);
+
+  // Relay thread.
+  void Run(std::promise<bool>* listening);
+  bool Listen();
+  void Shutdown();
+  static void HandleRequest(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+                            gpointer self);
+  int MatchPath(std::string_view path, const char** reason) const;
+  void Refuse(SoupServerMessage* message, unsigned status, const char* reason);
+  void Accept(SoupServerMessage* message, int endpoint_index);
+  void OnConnectionFinished(RelayConnection* connection);
+  static gboolean Quit(gpointer loop);
+
+  const std::vector<SocketEndpoint> endpoints_;
+  const Limits limits_;
+  const std::string secret_;
+  int port_ = 0;  // written before Start returns
+  RelayCounters counters_;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  std::thread thread_;
+
+  // Relay thread only.
+  GObjectPtr<SoupServer> server_;
+  GObjectPtr<GSocketClient> client_;
+  std::map<RelayConnection*, std::shared_ptr<RelayConnection>> connections_;
+  int next_id_ = 1;
+};
+
+}  // namespace engine
