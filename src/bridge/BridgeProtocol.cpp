@@ -37,6 +37,10 @@ int64_t DecodeId(int32_t low, int32_t high) {
   return (static_cast<int64_t>(high) << 31) | low;
 }
 
+bool FitsInMessage(std::u16string_view name, std::u16string_view params) {
+  return Utf8Size(name) + Utf8Size(params) <= kMaxMessageBytes;
+}
+
 size_t Utf8Size(std::u16string_view text) {
   size_t size = 0;
   for (size_t i = 0; i < text.size(); ++i) {

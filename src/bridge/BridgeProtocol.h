@@ -67,6 +67,8 @@ int64_t DecodeId(int32_t low, int32_t high);
 inline constexpr size_t kMaxMessageBytes = 16 * 1024 * 1024;
 // The size of |text| in UTF-8, without converting it.
 size_t Utf8Size(std::u16string_view text);
+// Whether a page call of |name| with |params| stays within kMaxMessageBytes.
+bool FitsInMessage(std::u16string_view name, std::u16string_view params);
 
 // Result of the error reply for a name without a native function.
 inline constexpr std::string_view kFunctionDoesNotExist = R"({"message":"Function does not exist."})";

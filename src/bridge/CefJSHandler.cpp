@@ -49,8 +49,7 @@ bool CefJSHandler::Call(const CefV8ValueList& arguments, CefString& exception) {
     return false;
   }
   // Checked before anything is copied into a message.
-  if (bridge::Utf8Size(function_name.ToString16()) + bridge::Utf8Size(params.ToString16()) >
-      bridge::kMaxMessageBytes) {
+  if (!bridge::FitsInMessage(function_name.ToString16(), params.ToString16())) {
     exception = ToCefString(bridge::kInvalidArguments);
     return false;
   }

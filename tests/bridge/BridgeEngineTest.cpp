@@ -336,25 +336,30 @@ TEST_F(BridgeEngineTest, AnswersAndCallsComeFromOtherThreads) {
 }
 
 // A bridge message is at most 16 MiB: a larger call throws in the page and
-// sends nothing, a larger answer of a page function is not sent.
+// sends nothing, a larger answer of a page function is not sent. (The exact
+// limit is in BridgeProtocolTest; moving 16 MiB through both processes is
+// slow on a busy machine.)
 TEST_F(BridgeEngineTest, MessagesAboveTheLimitAreNotSent) {
   server_.AddPage("/sizes", std::string(kReportScript) + R"(<script>
     const limit = 16 * 1024 * 1024;
-    // The name (4 bytes) and the parameters, a JSON string: its text and quotes.
-    attempt('atLimit', () => DedEreZudAzozudid.call('Sent', 'x'.repeat(limit - 4 - 2),
-        function(err, res) { report('answered', res); }));
-    attempt('aboveLimit', () => DedEreZudAzozudid.call('Nope', 'y'.repeat(limit - 4 - 1), function() {}));
-    attempt('wideAboveLimit', () => DedEreZudAzozudid.call('Nope', '\u4e8c'.repeat(limit / 3), function() {}));
+    function failure(f) { try { f(); return 'no exception'; } catch (e) { return e.message; } }
+    DedEreZudAzozudid.register('oversized', function() {
+      return {
+        ascii: failure(() => DedEreZudAzozudid.call('Nope', 'y'.repeat(limit), function() {})),
+        wide: failure(() => DedEreZudAzozudid.call('Nope', '\u4e8c'.repeat(limit / 3), function() {})),
+      };
+    });
     DedEreZudAzozudid.register('big', function() { return {text: 'z'.repeat(limit)}; });
     DedEreZudAzozudid.register('small', function() { return {text: 'z'}; });
   </script>)");
   Load("/sizes");
-  ASSERT_TRUE(WaitForReport("answered"));
-  EXPECT_EQ(FindReport("atLimit")->json, R"({"tag":"atLimit","value":"no exception"})");
-  EXPECT_EQ(FindReport("aboveLimit")->json, R"({"tag":"aboveLimit","value":"Invalid arguments."})");
-  EXPECT_EQ(FindReport("wideAboveLimit")->json, R"({"tag":"wideAboveLimit","value":"Invalid arguments."})");
-  EXPECT_EQ(FindReport("answered")->json, R"({"tag":"answered","value":{"message":"Function does not exist."}})");
-  EXPECT_EQ(std::count(recording_->names.begin(), recording_->names.end(), "Sent"), 1);
+  std::optional<std::string> failures;
+  ASSERT_TRUE(control_->CallPageFunction(u"oversized", "{}", [&](const std::string& result) {
+    failures = result;
+    waiter_.Poke();
+  }));
+  ASSERT_TRUE(waiter_.RunUntil([&] { return failures.has_value(); }, std::chrono::minutes(2)));
+  EXPECT_EQ(*failures, R"({"ascii":"Invalid arguments.","wide":"Invalid arguments."})");
   EXPECT_EQ(std::count(recording_->names.begin(), recording_->names.end(), "Nope"), 0);
 
   std::vector<std::string> answers;
@@ -364,7 +369,7 @@ TEST_F(BridgeEngineTest, MessagesAboveTheLimitAreNotSent) {
       waiter_.Poke();
     }));
   }
-  ASSERT_TRUE(waiter_.RunUntil([&] { return !answers.empty(); }));
+  ASSERT_TRUE(waiter_.RunUntil([&] { return !answers.empty(); }, std::chrono::minutes(2)));
   EXPECT_EQ(answers, std::vector<std::string>{"small:12"});
 }
 

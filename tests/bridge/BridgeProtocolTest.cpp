@@ -108,4 +108,15 @@ TEST(BridgeProtocolTest, Utf8SizeCountsWithoutConverting) {
     EXPECT_EQ(Utf8Size(c.text), c.size) << c.size;
 }
 
+TEST(BridgeProtocolTest, PageCallsFitInSixteenMebibytesOfUtf8) {
+  EXPECT_EQ(kMaxMessageBytes, 16u * 1024 * 1024);
+  const std::u16string ascii(kMaxMessageBytes - 4, u'x');
+  EXPECT_TRUE(FitsInMessage(u"Echo", ascii));
+  EXPECT_FALSE(FitsInMessage(u"Echo!", ascii));
+  // Counted in UTF-8, not in UTF-16 units.
+  const std::u16string wide(kMaxMessageBytes / 3 + 1, u'\u4e8c');
+  EXPECT_LT(wide.size(), kMaxMessageBytes);
+  EXPECT_FALSE(FitsInMessage(u"", wide));
+}
+
 }  // namespace

@@ -104,7 +104,10 @@ void RenderEngine::OnPageGone(gpointer self, GObject* page) {
   for (auto it = engine->browsers_.begin(); it != engine->browsers_.end(); ++it) {
     CefRefPtr<PageBrowser> browser = it->second;
     if (reinterpret_cast<GObject*>(browser->page()) != page) continue;
-    for (const auto& [id, frame] : browser->frames()) engine->ReleaseContext(*browser, *frame);
+    // A copy: the release hooks are the application's code, which may look
+    // frames up (and so add to the table) while this loop runs.
+    const auto frames = browser->frames();
+    for (const auto& [id, frame] : frames) engine->ReleaseContext(*browser, *frame);
     browser->PageGone();
     engine->browsers_.erase(it);
     return;
