@@ -6,10 +6,17 @@
 //      server to the page (3 rounds; medians).
 // The page side is a blocking WebSocket client (the relay tests' RawClient),
 // so what is measured beyond the direct connection is the relay itself plus
-// the WebSocket framing.
-//   build/default/bench/relay/bench_relay
+// the WebSocket framing. Beside the wall times it prints the CPU time of the
+// relay's thread (from the scheduler's run-time count in /proc) per trip and
+// per byte: on a loaded machine the wall times also measure the load, the
+// thread's CPU time much less so.
+//   build/default/bench/relay/bench_relay [trips]
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +36,20 @@ constexpr int kTripsPerRound = 2000;
 constexpr size_t kBulkBytes = size_t{256} << 20;
 constexpr size_t kBulkChunk = 64 << 10;
 constexpr int kBulkRounds = 3;
+
+// Nanoseconds the relay's thread has run so far.
+double RelayThreadCpuNs() {
+  DIR* tasks = opendir("/proc/self/task");
+  double ns = 0;
+  while (dirent* entry = tasks ? readdir(tasks) : nullptr) {
+    std::string task = std::string("/proc/self/task/") + entry->d_name;
+    std::string name;
+    std::getline(std::ifstream(task + "/comm"), name);
+    if (name == "kestrune-relay") std::ifstream(task + "/schedstat") >> ns;
+  }
+  if (tasks) closedir(tasks);
+  return ns;
+}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -149,25 +170,36 @@ std::vector<double> Trips(Path& path, int count) {
   return trips;
 }
 
-// MB/s (10^6 bytes) one way.
-double PageToServer(Path& path) {
+// MB/s (10^6 bytes) one way: by the wall clock, and per second of the
+// relay thread's CPU time.
+struct Rate {
+  double wall = 0;
+  double relay_cpu = 0;
+};
+
+Rate Measure(const std::function<bool()>& transfer) {
+  double cpu = RelayThreadCpuNs();
   auto start = Clock::now();
-  path.Send("s" + Count(kBulkBytes));
-  static const std::string bulk(kBulkBytes, 'x');
-  if (!path.Send(bulk) || !path.Receive(1)) return 0;
-  return kBulkBytes / std::chrono::duration<double>(Clock::now() - start).count() / 1e6;
+  if (!transfer()) return Rate();
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double cpu_seconds = (RelayThreadCpuNs() - cpu) / 1e9;
+  return {kBulkBytes / seconds / 1e6, cpu_seconds > 0 ? kBulkBytes / cpu_seconds / 1e6 : 0};
 }
 
-double ServerToPage(Path& path) {
-  auto start = Clock::now();
-  path.Send("o" + Count(kBulkBytes));
-  if (!path.Receive(kBulkBytes)) return 0;
-  return kBulkBytes / std::chrono::duration<double>(Clock::now() - start).count() / 1e6;
+Rate PageToServer(Path& path) {
+  static const std::string bulk(kBulkBytes, 'x');
+  return Measure([&] { return path.Send("s" + Count(kBulkBytes)) && path.Send(bulk) && path.Receive(1); });
+}
+
+Rate ServerToPage(Path& path) {
+  return Measure([&] { return path.Send("o" + Count(kBulkBytes)) && path.Receive(kBulkBytes); });
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "trips": the round trips only (for a profiler).
+  const bool trips_only = argc > 1 && std::string(argv[1]) == "trips";
   relay_test::TcpServer server(&Serve);
   std::unique_ptr<engine::SocketRelay> relay = engine::SocketRelay::Start({{"127.0.0.1", server.port()}});
   if (!relay) {
@@ -184,6 +216,7 @@ int main() {
   };
 
   std::vector<double> direct_trips, relay_trips;
+  double trip_cpu_ns = 0;
   {
     DirectPath direct(server.port());
     auto relayed = through_relay();
@@ -193,27 +226,34 @@ int main() {
     Trips(*relayed, 200);
     for (int round = 0; round < kTripRounds; ++round) {
       for (double trip : Trips(direct, kTripsPerRound)) direct_trips.push_back(trip);
+      double cpu = RelayThreadCpuNs();
       for (double trip : Trips(*relayed, kTripsPerRound)) relay_trips.push_back(trip);
+      trip_cpu_ns += RelayThreadCpuNs() - cpu;
     }
   }
-  std::vector<double> direct_up, relay_up, direct_down, relay_down;
-  for (int round = 0; round < kBulkRounds; ++round) {
-    direct_up.push_back(PageToServer(*std::make_unique<DirectPath>(server.port())));
-    relay_up.push_back(PageToServer(*through_relay()));
-    direct_down.push_back(ServerToPage(*std::make_unique<DirectPath>(server.port())));
-    relay_down.push_back(ServerToPage(*through_relay()));
+  std::vector<double> direct_up, relay_up, relay_up_cpu, direct_down, relay_down, relay_down_cpu;
+  for (int round = 0; round < (trips_only ? 0 : kBulkRounds); ++round) {
+    direct_up.push_back(PageToServer(*std::make_unique<DirectPath>(server.port())).wall);
+    Rate up = PageToServer(*through_relay());
+    relay_up.push_back(up.wall);
+    relay_up_cpu.push_back(up.relay_cpu);
+    direct_down.push_back(ServerToPage(*std::make_unique<DirectPath>(server.port())).wall);
+    Rate down = ServerToPage(*through_relay());
+    relay_down.push_back(down.wall);
+    relay_down_cpu.push_back(down.relay_cpu);
   }
 
   double direct_trip = Median(direct_trips), relay_trip = Median(relay_trips);
-  std::printf("%-34s %12s %12s %8s\n", "", "direct TCP", "relay", "ratio");
-  std::printf("%-34s %9.1f µs %9.1f µs %8.2f   (added %.1f µs; %zu trips each)\n", "round trip, 32 bytes (median)",
-              direct_trip, relay_trip, relay_trip / direct_trip, relay_trip - direct_trip, relay_trips.size());
-  double up_direct = Median(direct_up), up_relay = Median(relay_up);
-  double down_direct = Median(direct_down), down_relay = Median(relay_down);
-  std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f\n", "page to server, 256 MiB (median)", up_direct, up_relay,
-              up_relay / up_direct);
-  std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f\n", "server to page, 256 MiB (median)", down_direct, down_relay,
-              down_relay / down_direct);
+  std::printf("%-34s %12s %12s %8s %18s\n", "", "direct TCP", "relay", "ratio", "relay thread CPU");
+  std::printf("%-34s %9.1f µs %9.1f µs %8.2f %12.1f µs/trip   (added %.1f µs; %zu trips each)\n",
+              "round trip, 32 bytes (median)", direct_trip, relay_trip, relay_trip / direct_trip,
+              trip_cpu_ns / 1e3 / relay_trips.size(), relay_trip - direct_trip, relay_trips.size());
+  if (trips_only) return 0;
+  std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f %13.0f MB/s\n", "page to server, 256 MiB (median)",
+              Median(direct_up), Median(relay_up), Median(relay_up) / Median(direct_up), Median(relay_up_cpu));
+  std::printf("%-34s %7.0f MB/s %7.0f MB/s %8.2f %13.0f MB/s\n", "server to page, 256 MiB (median)",
+              Median(direct_down), Median(relay_down), Median(relay_down) / Median(direct_down),
+              Median(relay_down_cpu));
   std::printf("relay peak buffered per connection and direction: %zu bytes (limit %zu)\n",
               relay->stats().peak_buffered, relay->limits().buffer_bytes);
   return 0;

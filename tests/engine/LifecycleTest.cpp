@@ -111,37 +111,6 @@ TEST(LifecycleTest, InitializeMakesTheDataFolderAndLogAndCallsTheHooksInOrder) {
   CefShutdown();
 }
 
-TEST(LifecycleTest, GameSocketEndpointsStartTheSocketRelayWithTheEngine) {
-  char* temp = g_dir_make_tmp("engine-relay-XXXXXX", nullptr);
-  std::string folder = temp;
-  g_free(temp);
-  std::string log_file = folder + "/cef.log";
-  CefSettings settings{};
-  settings.size = sizeof settings;
-  settings.no_sandbox = 1;
-  settings.log_file = log_file;
-  settings.game_socket_endpoints = "127.0.0.1:8634, nonsense";
-
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-  const std::vector<engine::SocketProxy>& proxies = engine::EngineContext::Get()->socket_proxies();
-  ASSERT_EQ(proxies.size(), 1u);
-  EXPECT_EQ(proxies[0].host, "127.0.0.1");
-  EXPECT_EQ(proxies[0].port, 8634);
-  EXPECT_EQ(proxies[0].url.rfind("ws://127.0.0.1:", 0), 0u) << proxies[0].url;
-  CefShutdown();
-  char* log = nullptr;
-  ASSERT_TRUE(g_file_get_contents(log_file.c_str(), &log, nullptr, nullptr));
-  EXPECT_NE(std::string(log).find("skipped the game socket entry \"nonsense\""), std::string::npos);
-  g_free(log);
-
-  settings.game_socket_endpoints = "";
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-  EXPECT_TRUE(engine::EngineContext::Get()->socket_proxies().empty());
-  CefShutdown();
-  g_remove(log_file.c_str());
-  g_rmdir(folder.c_str());
-}
-
 TEST(LifecycleTest, PostedTasksRunLaterInOrder) {
   std::vector<int> order;
   // Far enough in the future that a busy machine cannot make it due before
@@ -183,6 +152,37 @@ TEST(LifecycleTest, CookieManagerRecordsSchemes) {
   std::vector<CefString> schemes = manager->GetSupportedSchemes();
   EXPECT_EQ(schemes.front(), CefString("http"));
   EXPECT_EQ(schemes[1], CefString("https"));
+}
+
+TEST(LifecycleTest, GameSocketEndpointsStartTheSocketRelayWithTheEngine) {
+  char* temp = g_dir_make_tmp("engine-relay-XXXXXX", nullptr);
+  std::string folder = temp;
+  g_free(temp);
+  std::string log_file = folder + "/cef.log";
+  CefSettings settings{};
+  settings.size = sizeof settings;
+  settings.no_sandbox = 1;
+  settings.log_file = log_file;
+  settings.game_socket_endpoints = "127.0.0.1:8634, nonsense";
+
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  const std::vector<engine::SocketProxy>& proxies = engine::EngineContext::Get()->socket_proxies();
+  ASSERT_EQ(proxies.size(), 1u);
+  EXPECT_EQ(proxies[0].host, "127.0.0.1");
+  EXPECT_EQ(proxies[0].port, 8634);
+  EXPECT_EQ(proxies[0].url.rfind("ws://127.0.0.1:", 0), 0u) << proxies[0].url;
+  CefShutdown();
+  char* log = nullptr;
+  ASSERT_TRUE(g_file_get_contents(log_file.c_str(), &log, nullptr, nullptr));
+  EXPECT_NE(std::string(log).find("skipped the game socket entry \"nonsense\""), std::string::npos);
+  g_free(log);
+
+  settings.game_socket_endpoints = "";
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+  EXPECT_TRUE(engine::EngineContext::Get()->socket_proxies().empty());
+  CefShutdown();
+  g_remove(log_file.c_str());
+  g_rmdir(folder.c_str());
 }
 
 TEST(EngineTypesTest, StringsConvertBetweenUtf8AndUtf16) {

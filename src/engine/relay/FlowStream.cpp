@@ -10,6 +10,11 @@
 // closing the GIOStream closes the wrapped GIOStream.
 
 namespace engine {
+
+void SetRecursive(GSource* source) {
+  g_source_set_can_recurse(source, TRUE);
+}
+
 namespace {
 
 // ---- Input: pausable -------------------------------------------------------
@@ -51,7 +56,8 @@ struct FlowSource {
 
 gboolean FlowSourceDispatch(GSource* source, GSourceFunc callback, gpointer user_data) {
   auto* self = reinterpret_cast<FlowSource*>(source);
-  g_source_set_ready_time(source, -1);  // a resume's wake-up fires once
+  // A wake-up fires once. (Setting the time wakes the context: only when needed.)
+  if (g_source_get_ready_time(source) != -1) g_source_set_ready_time(source, -1);
   if (!callback) return G_SOURCE_CONTINUE;
   auto function = reinterpret_cast<GPollableSourceFunc>(reinterpret_cast<void (*)()>(callback));
   return function(G_OBJECT(self->stream), user_data);
@@ -69,6 +75,7 @@ void AttachBaseSource(FlowSource* self) {
   if (self->child || g_source_is_destroyed(&self->source)) return;
   GSource* child = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(self->stream->base), nullptr);
   g_source_set_dummy_callback(child);
+  SetRecursive(child);
   g_source_add_child_source(&self->source, child);
   g_source_unref(child);
   self->child = child;
@@ -129,6 +136,7 @@ GSource* FlowInputCreateSource(GPollableInputStream* pollable, GCancellable* can
   KestruneFlowInput* stream = AsFlowInput(pollable);
   GSource* source = g_source_new(&kFlowSourceFuncs, sizeof(FlowSource));
   g_source_set_static_name(source, "relay flow source");
+  SetRecursive(source);
   auto* self = reinterpret_cast<FlowSource*>(source);
   self->stream = AsFlowInput(g_object_ref(stream));
   self->child = nullptr;
@@ -233,8 +241,10 @@ gboolean FlowOutputIsWritable(GPollableOutputStream* pollable) {
 GSource* FlowOutputCreateSource(GPollableOutputStream* pollable, GCancellable* cancellable) {
   GSource* child = g_pollable_output_stream_create_source(G_POLLABLE_OUTPUT_STREAM(AsFlowOutput(pollable)->base),
                                                           nullptr);
+  SetRecursive(child);
   GSource* source = g_pollable_source_new_full(pollable, child, cancellable);
   g_source_unref(child);
+  SetRecursive(source);
   return source;
 }
 

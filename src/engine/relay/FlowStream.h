@@ -38,4 +38,11 @@ class FlowStream {
   GObjectPtr<GIOStream> stream_;
 };
 
+// Marks |source| as one that GLib need not block while it is dispatched.
+// Blocking takes a source's descriptors out of the poll set and puts them
+// back, and each time wakes the context with a write to its event
+// descriptor: several system calls per event for nothing, since no code of
+// the relay runs a nested main loop.
+void SetRecursive(GSource* source);
+
 }  // namespace engine

@@ -12,8 +12,9 @@ namespace {
 
 using Ref = std::shared_ptr<RelayConnection>;
 
-// GIO callbacks carry a strong reference: a connection lives until each of
-// its operations has come back, however it ended.
+// Asynchronous GIO calls carry a strong reference: a connection lives until
+// each of them has come back, however it ended. Its own sources are removed
+// when the TCP connection closes, at the latest in the destructor.
 gpointer Hold(RelayConnection* connection) {
   return new Ref(connection->shared_from_this());
 }
@@ -64,8 +65,7 @@ RelayConnection::~RelayConnection() {
   if (flow_) flow_->SetWriteObserver(nullptr);
   DisconnectWebSocket();
   ReleaseMessage();
-  for (GBytes* bytes : to_tcp_) g_bytes_unref(bytes);
-  if (tcp_ && !tcp_closed_) g_io_stream_close(G_IO_STREAM(tcp_.get()), nullptr, nullptr);
+  CloseTcp();
   --counters_.alive;
 }
 
@@ -189,101 +189,126 @@ void RelayConnection::ReleaseMessage() {
 // ---- Page to server --------------------------------------------------------
 
 void RelayConnection::OnPageMessage(SoupWebsocketConnection*, gint, GBytes* message, gpointer self) {
-  auto* connection = static_cast<RelayConnection*>(self);
+  Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
   size_t size = g_bytes_get_size(message);
-  if (size == 0 || connection->tcp_closed_) return;
-  connection->to_tcp_.push_back(g_bytes_ref(message));
-  connection->to_tcp_bytes_ += size;
-  connection->counters_.NoteBuffered(connection->to_tcp_bytes_);
-  if (connection->to_tcp_bytes_ > connection->PauseMark()) connection->flow_->SetReadPaused(true);
-  connection->WriteTcp();
+  if (size == 0 || keep->tcp_closed_) return;
+  keep->to_tcp_.push_back(g_bytes_ref(message));
+  keep->to_tcp_bytes_ += size;
+  keep->counters_.NoteBuffered(keep->to_tcp_bytes_);
+  if (keep->to_tcp_bytes_ > keep->PauseMark()) keep->flow_->SetReadPaused(true);
+  if (!keep->tcp_write_source_) keep->WriteTcp();
 }
 
+// Writes what it can now and waits for the connection for the rest.
 void RelayConnection::WriteTcp() {
-  if (tcp_writing_ || to_tcp_.empty() || !tcp_ || tcp_closed_) return;
-  tcp_writing_ = true;
-  g_output_stream_write_bytes_async(g_io_stream_get_output_stream(G_IO_STREAM(tcp_.get())), to_tcp_.front(),
-                                    G_PRIORITY_DEFAULT, cancellable_.get(), &OnTcpWritten, Hold(this));
+  GPollableOutputStream* out = G_POLLABLE_OUTPUT_STREAM(g_io_stream_get_output_stream(G_IO_STREAM(tcp_.get())));
+  while (!to_tcp_.empty() && !tcp_closed_) {
+    gsize size = 0;
+    const void* data = g_bytes_get_data(to_tcp_.front(), &size);
+    GError* error = nullptr;
+    gssize written = g_pollable_output_stream_write_nonblocking(out, data, size, nullptr, &error);
+    if (written < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+      g_error_free(error);
+      if (!tcp_write_source_) tcp_write_source_ = WatchTcp(G_IO_OUT, G_SOURCE_FUNC(&OnTcpWritable));
+      return;
+    }
+    if (written < 0) {
+      std::string why = error->message;
+      g_error_free(error);
+      Fail("writing to the server failed: " + why);
+      return;
+    }
+    Consume(static_cast<size_t>(written));
+  }
+  if (tcp_write_source_) {
+    g_source_destroy(tcp_write_source_);
+    g_source_unref(std::exchange(tcp_write_source_, nullptr));
+  }
+  if (page_closing_) ShutdownTcpWhenFlushed();
 }
 
-void RelayConnection::OnTcpWritten(GObject* stream, GAsyncResult* result, gpointer ref) {
-  Ref self = Take(ref);
-  GError* error = nullptr;
-  gssize written = g_output_stream_write_bytes_finish(G_OUTPUT_STREAM(stream), result, &error);
-  self->tcp_writing_ = false;
-  if (self->state_ == State::kDone || self->tcp_closed_) {
-    g_clear_error(&error);
-    return;
-  }
-  if (written < 0) {
-    std::string why = error->message;
-    g_error_free(error);
-    self->Fail("writing to the server failed: " + why);
-    return;
-  }
-  GBytes* front = self->to_tcp_.front();
+void RelayConnection::Consume(size_t written) {
+  GBytes* front = to_tcp_.front();
   size_t size = g_bytes_get_size(front);
-  self->to_tcp_.pop_front();
-  if (static_cast<size_t>(written) < size)
-    self->to_tcp_.push_front(g_bytes_new_from_bytes(front, written, size - written));
+  to_tcp_.pop_front();
+  if (written < size) to_tcp_.push_front(g_bytes_new_from_bytes(front, written, size - written));
   g_bytes_unref(front);
-  self->to_tcp_bytes_ -= written;
-  self->bytes_to_server_ += written;
-  if (self->flow_ && self->flow_->read_paused() && self->to_tcp_bytes_ <= self->PauseMark() / 2)
-    self->flow_->SetReadPaused(false);
-  if (!self->to_tcp_.empty())
-    self->WriteTcp();
-  else if (self->page_closing_)
-    self->ShutdownTcpWhenFlushed();
+  to_tcp_bytes_ -= written;
+  bytes_to_server_ += written;
+  if (flow_ && flow_->read_paused() && to_tcp_bytes_ <= PauseMark() / 2) flow_->SetReadPaused(false);
+}
+
+// A source on the socket itself: the socket streams' own sources nest one in
+// another, and each level costs system calls per event.
+GSource* RelayConnection::WatchTcp(GIOCondition condition, GSourceFunc callback) {
+  GSource* source = g_socket_create_source(g_socket_connection_get_socket(tcp_.get()), condition, nullptr);
+  g_source_set_callback(source, callback, this, nullptr);
+  SetRecursive(source);
+  g_source_attach(source, g_main_context_get_thread_default());
+  return source;
+}
+
+gboolean RelayConnection::OnTcpWritable(GSocket*, GIOCondition, gpointer self) {
+  Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
+  keep->WriteTcp();
+  return keep->tcp_write_source_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 // ---- Server to page --------------------------------------------------------
 
+// Watches the TCP connection for input while the page's side has room.
 void RelayConnection::ReadTcp() {
-  if (state_ != State::kOpen || tcp_reading_ || tcp_eof_ || tcp_closed_ || page_closing_) return;
-  if (to_page_bytes_ + FrameSize(ReadChunk()) > limits_.buffer_bytes) return;  // OnPageWritten goes on
-  tcp_reading_ = true;
-  g_input_stream_read_bytes_async(g_io_stream_get_input_stream(G_IO_STREAM(tcp_.get())), ReadChunk(),
-                                  G_PRIORITY_DEFAULT, cancellable_.get(), &OnTcpRead, Hold(this));
+  bool wanted = state_ == State::kOpen && !tcp_eof_ && !tcp_closed_ && !page_closing_ &&
+                to_page_bytes_ + FrameSize(ReadChunk()) <= limits_.buffer_bytes;
+  if (wanted && !tcp_read_source_) {
+    tcp_read_source_ = WatchTcp(G_IO_IN, G_SOURCE_FUNC(&OnTcpReadable));
+  } else if (!wanted && tcp_read_source_) {
+    g_source_destroy(tcp_read_source_);
+    g_source_unref(std::exchange(tcp_read_source_, nullptr));
+  }
 }
 
-void RelayConnection::OnTcpRead(GObject* stream, GAsyncResult* result, gpointer ref) {
-  Ref self = Take(ref);
+gboolean RelayConnection::OnTcpReadable(GSocket*, GIOCondition, gpointer self) {
+  Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
+  keep->ReadTcpOnce();
+  return keep->tcp_read_source_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void RelayConnection::ReadTcpOnce() {
+  if (!read_buffer_) read_buffer_ = std::make_unique<char[]>(ReadChunk());
+  GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(tcp_.get()));
   GError* error = nullptr;
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
-  self->tcp_reading_ = false;
-  if (self->state_ == State::kDone || self->tcp_closed_) {
-    if (bytes) g_bytes_unref(bytes);
-    g_clear_error(&error);
+  gssize got = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(in), read_buffer_.get(), ReadChunk(),
+                                                        nullptr, &error);
+  if (got < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+    g_error_free(error);
     return;
   }
-  if (!bytes) {
+  if (got < 0) {
     std::string why = error->message;
     g_error_free(error);
-    self->Fail("reading from the server failed: " + why);
+    Fail("reading from the server failed: " + why);
     return;
   }
-  size_t size = g_bytes_get_size(bytes);
-  if (size == 0) {
-    g_bytes_unref(bytes);
-    self->tcp_eof_ = true;
-    self->close_reason_ = "the server closed";
-    self->CloseWebSocketWhenFlushed();
+  if (got == 0) {
+    tcp_eof_ = true;
+    close_reason_ = "the server closed";
+    ReadTcp();
+    CloseWebSocketWhenFlushed();
     return;
   }
-  if (self->page_closing_ || soup_websocket_connection_get_state(self->ws_.get()) != SOUP_WEBSOCKET_STATE_OPEN) {
-    g_bytes_unref(bytes);  // nobody left to give it to
-    return;
-  }
-  self->to_page_bytes_ += FrameSize(size);
-  self->counters_.NoteBuffered(self->to_page_bytes_);
-  self->bytes_to_page_ += size;
-  soup_websocket_connection_send_message(self->ws_.get(), SOUP_WEBSOCKET_DATA_BINARY, bytes);
+  if (soup_websocket_connection_get_state(ws_.get()) != SOUP_WEBSOCKET_STATE_OPEN) return;  // nobody to give it to
+  size_t size = static_cast<size_t>(got);
+  to_page_bytes_ += FrameSize(size);
+  counters_.NoteBuffered(to_page_bytes_);
+  bytes_to_page_ += size;
+  GBytes* bytes = g_bytes_new(read_buffer_.get(), size);
+  soup_websocket_connection_send_message(ws_.get(), SOUP_WEBSOCKET_DATA_BINARY, bytes);
   g_bytes_unref(bytes);
-  self->ReadTcp();
+  ReadTcp();
 }
 
-// Runs inside libsoup's writing, so it only starts asynchronous work.
+// Runs inside libsoup's writing, so it only starts waiting for work.
 void RelayConnection::OnPageWritten(size_t bytes) {
   to_page_bytes_ = bytes < to_page_bytes_ ? to_page_bytes_ - bytes : 0;
   ReadTcp();
@@ -335,7 +360,7 @@ void RelayConnection::OnPageError(SoupWebsocketConnection*, GError* error, gpoin
 }
 
 void RelayConnection::ShutdownTcpWhenFlushed() {
-  if (tcp_closed_ || tcp_writing_ || !to_tcp_.empty()) return;  // OnTcpWritten comes back here
+  if (tcp_closed_ || !to_tcp_.empty()) return;  // WriteTcp comes back here
   if (tcp_) g_socket_shutdown(g_socket_connection_get_socket(tcp_.get()), FALSE, TRUE, nullptr);
   CloseTcp();
   FinishIfClosed();
@@ -345,6 +370,11 @@ void RelayConnection::CloseTcp() {
   if (tcp_closed_) return;
   tcp_closed_ = true;
   g_cancellable_cancel(cancellable_.get());
+  for (GSource** source : {&tcp_read_source_, &tcp_write_source_}) {
+    if (!*source) continue;
+    g_source_destroy(*source);
+    g_source_unref(std::exchange(*source, nullptr));
+  }
   for (GBytes* bytes : to_tcp_) g_bytes_unref(bytes);
   to_tcp_.clear();
   to_tcp_bytes_ = 0;

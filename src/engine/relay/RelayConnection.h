@@ -88,11 +88,14 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   // Page to server.
   static void OnPageMessage(SoupWebsocketConnection* ws, gint type, GBytes* message, gpointer self);
   void WriteTcp();
-  static void OnTcpWritten(GObject* stream, GAsyncResult* result, gpointer ref);
+  void Consume(size_t written);
+  GSource* WatchTcp(GIOCondition condition, GSourceFunc callback);
+  static gboolean OnTcpWritable(GSocket* socket, GIOCondition condition, gpointer self);
 
   // Server to page.
   void ReadTcp();
-  static void OnTcpRead(GObject* stream, GAsyncResult* result, gpointer ref);
+  static gboolean OnTcpReadable(GSocket* socket, GIOCondition condition, gpointer self);
+  void ReadTcpOnce();
   void OnPageWritten(size_t bytes);
   void CloseWebSocketWhenFlushed();
   static gboolean CloseWebSocketLater(gpointer ref);
@@ -123,11 +126,16 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   std::function<void(RelayConnection*)> finished_;
 
   State state_ = State::kConnecting;
-  GObjectPtr<GCancellable> cancellable_;
+  GObjectPtr<GCancellable> cancellable_;  // the TCP connect
   GObjectPtr<SoupServerMessage> message_;  // the handshake until the upgrade
   gulong upgraded_handler_ = 0;
   gulong message_finished_handler_ = 0;
   GObjectPtr<GSocketConnection> tcp_;
+  // Non-blocking I/O on the TCP connection; a source waits only while the
+  // connection is not ready for what is wanted.
+  GSource* tcp_read_source_ = nullptr;
+  GSource* tcp_write_source_ = nullptr;
+  std::unique_ptr<char[]> read_buffer_;
   std::unique_ptr<FlowStream> flow_;
   GObjectPtr<SoupWebsocketConnection> ws_;
   gulong ws_handlers_[4] = {};
@@ -135,8 +143,6 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   std::deque<GBytes*> to_tcp_;  // owned references, oldest first
   size_t to_tcp_bytes_ = 0;
   size_t to_page_bytes_ = 0;    // handed to libsoup, not yet written
-  bool tcp_reading_ = false;
-  bool tcp_writing_ = false;
   bool tcp_eof_ = false;        // the server has no more to send
   bool tcp_closed_ = false;
   bool page_closing_ = false;   // no more messages from the page

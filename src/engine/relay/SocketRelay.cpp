@@ -1,5 +1,6 @@
 #include "engine/relay/SocketRelay.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <algorithm>
@@ -130,6 +131,7 @@ SocketRelay::Stats SocketRelay::stats() const {
 // ---- Relay thread ----------------------------------------------------------
 
 void SocketRelay::Run(std::promise<bool>* listening) {
+  pthread_setname_np(pthread_self(), "kestrune-relay");
   g_main_context_push_thread_default(context_);
   bool ok = Listen();
   listening->set_value(ok);  // Start may return from here on

@@ -28,8 +28,9 @@ namespace engine {
 // a wrong or missing secret or an unlisted endpoint (404), a request that is
 // not a WebSocket handshake (400), one connection too many (503).
 //
-// The server and every connection run on a thread of the relay's own, with
-// its own GMainContext, so that busy sockets never hold up the UI thread.
+// The server and every connection run on a thread of the relay's own
+// ("kestrune-relay"), with its own GMainContext, so that busy sockets never
+// hold up the UI thread.
 // Start, Stop, Proxies and stats may be called from any other thread.
 class SocketRelay {
  public:
