@@ -138,6 +138,11 @@ class FlashInTheClient(unittest.TestCase):
         self.assertEqual(session.wait_report("the page's call into the movie", count=2, flash="ping")["reply"],
                          "pong:page")
 
+        # The movie's XMLSocket reaches the demo's game server through the
+        # client's socket relay, and the server's answers come back.
+        session.wait_report("the game server's greeting", flash="socket", data='<hello server="kestrune"/>')
+        session.wait_report("the game server's answer", flash="socket", data="echo:hello")
+
         # Sound without a click, while the game window is active.
         playing = sink.wait_level("the movie's sound", lambda v: v > LOUD)
         if SCREENSHOT_DIR:
