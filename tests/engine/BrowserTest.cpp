@@ -9,6 +9,8 @@
 
 #include "EngineFixture.h"
 #include "TestMessages.h"
+#include "engine/relay/RelayTestSupport.h"
+#include "engine/relay/SocketRelay.h"
 
 namespace test {
 namespace {
@@ -536,6 +538,25 @@ TEST_F(BrowserTest, DestroyingTheHostWhileLoadingClosesTheBrowser) {
   EXPECT_EQ(client_->events.back(), "closed");
   EXPECT_FALSE(browser->IsLoading());
   browser->Reload();  // gone: does nothing
+}
+
+// WebKit's own WebSocket, which the Flash emulator's sockets use, through the
+// socket relay to a TCP server and back.
+TEST_F(BrowserTest, APagesWebSocketReachesATcpServerThroughTheSocketRelay) {
+  relay_test::TcpServer game_server(&relay_test::Echo);
+  std::unique_ptr<engine::SocketRelay> relay = engine::SocketRelay::Start({{"127.0.0.1", game_server.port()}});
+  ASSERT_TRUE(relay);
+  server_->Add("/socket", R"(<html><body><script>
+    const socket = new WebSocket(location.hash.slice(1));
+    socket.binaryType = 'arraybuffer';
+    socket.onopen = () => socket.send(new TextEncoder().encode('<login/>\0'));
+    socket.onmessage = (e) => { document.title = 'echo ' + new TextDecoder().decode(e.data).replace('\0', '|'); };
+    socket.onerror = () => { document.title = 'error'; };
+  </script></body></html>)");
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/socket#" + relay->Proxies()[0].url));
+  EXPECT_TRUE(WaitForTitle("echo <login/>|")) << (client_->titles.empty() ? "" : client_->titles.back());
+  EXPECT_EQ(game_server.accepted(), 1);
 }
 
 }  // namespace

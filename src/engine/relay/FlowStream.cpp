@@ -26,7 +26,9 @@ constexpr gsize kReadAhead = 32 << 10;
 struct KestruneFlowInput {
   GInputStream parent_instance;
   GInputStream* base;
+  GSocket* socket;  // the connection's socket, when known
   gboolean paused;
+  gboolean looked;  // a source has looked for buffered bytes once
   GList* sources;  // FlowSource*, each removes itself when finalized
   char* ahead;     // kReadAhead bytes once first read
   gsize ahead_start;
@@ -71,9 +73,19 @@ void FlowSourceFinalize(GSource* source) {
 
 GSourceFuncs kFlowSourceFuncs = {nullptr, nullptr, &FlowSourceDispatch, &FlowSourceFinalize, nullptr, nullptr};
 
+// Waiting on the socket itself spares the wrapped streams' sources, which
+// nest one in another. It misses only bytes buffered in the wrapped streams,
+// which a reader takes in the same go as the rest (libsoup reads until
+// nothing is left), and those after a pause, which the resume's wake-up
+// covers; the first source looks once for what came with the handshake.
+GSource* CreateBaseSource(KestruneFlowInput* stream) {
+  if (stream->socket) return g_socket_create_source(stream->socket, G_IO_IN, nullptr);
+  return g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(stream->base), nullptr);
+}
+
 void AttachBaseSource(FlowSource* self) {
   if (self->child || g_source_is_destroyed(&self->source)) return;
-  GSource* child = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(self->stream->base), nullptr);
+  GSource* child = CreateBaseSource(self->stream);
   g_source_set_dummy_callback(child);
   SetRecursive(child);
   g_source_add_child_source(&self->source, child);
@@ -143,7 +155,8 @@ GSource* FlowInputCreateSource(GPollableInputStream* pollable, GCancellable* can
   stream->sources = g_list_prepend(stream->sources, self);
   if (!stream->paused) {
     AttachBaseSource(self);
-    if (HasReadAhead(stream)) g_source_set_ready_time(source, 0);
+    if (HasReadAhead(stream) || !stream->looked) g_source_set_ready_time(source, 0);
+    stream->looked = TRUE;
   }
   if (cancellable) {
     GSource* cancelled = g_cancellable_source_new(cancellable);
@@ -196,6 +209,7 @@ void FlowInputFinalize(GObject* object) {
   KestruneFlowInput* stream = AsFlowInput(object);
   g_free(stream->ahead);
   g_clear_object(&stream->base);
+  g_clear_object(&stream->socket);
   G_OBJECT_CLASS(kestrune_flow_input_parent_class)->finalize(object);
 }
 
@@ -210,6 +224,7 @@ void kestrune_flow_input_class_init(KestruneFlowInputClass* klass) {
 struct KestruneFlowOutput {
   GOutputStream parent_instance;
   GOutputStream* base;
+  GSocket* socket;  // the connection's socket, when known
   std::function<void(size_t)>* observer;  // owned; null when nobody listens
 };
 struct KestruneFlowOutputClass {
@@ -239,8 +254,10 @@ gboolean FlowOutputIsWritable(GPollableOutputStream* pollable) {
 }
 
 GSource* FlowOutputCreateSource(GPollableOutputStream* pollable, GCancellable* cancellable) {
-  GSource* child = g_pollable_output_stream_create_source(G_POLLABLE_OUTPUT_STREAM(AsFlowOutput(pollable)->base),
-                                                          nullptr);
+  KestruneFlowOutput* stream = AsFlowOutput(pollable);
+  GSource* child = stream->socket
+                       ? g_socket_create_source(stream->socket, G_IO_OUT, nullptr)
+                       : g_pollable_output_stream_create_source(G_POLLABLE_OUTPUT_STREAM(stream->base), nullptr);
   SetRecursive(child);
   GSource* source = g_pollable_source_new_full(pollable, child, cancellable);
   g_source_unref(child);
@@ -282,6 +299,7 @@ void FlowOutputFinalize(GObject* object) {
   KestruneFlowOutput* stream = AsFlowOutput(object);
   delete std::exchange(stream->observer, nullptr);
   g_clear_object(&stream->base);
+  g_clear_object(&stream->socket);
   G_OBJECT_CLASS(kestrune_flow_output_parent_class)->finalize(object);
 }
 
@@ -366,11 +384,13 @@ void kestrune_flow_io_stream_class_init(KestruneFlowIOStreamClass* klass) {
 
 }  // namespace
 
-FlowStream::FlowStream(GIOStream* base) {
+FlowStream::FlowStream(GIOStream* base, GSocket* socket) {
   auto* input = AsFlowInput(g_object_new(kestrune_flow_input_get_type(), nullptr));
   input->base = G_INPUT_STREAM(g_object_ref(g_io_stream_get_input_stream(base)));
+  input->socket = socket ? G_SOCKET(g_object_ref(socket)) : nullptr;
   auto* output = AsFlowOutput(g_object_new(kestrune_flow_output_get_type(), nullptr));
   output->base = G_OUTPUT_STREAM(g_object_ref(g_io_stream_get_output_stream(base)));
+  output->socket = socket ? G_SOCKET(g_object_ref(socket)) : nullptr;
   auto* pair = AsFlowIOStream(g_object_new(kestrune_flow_io_stream_get_type(), nullptr));
   pair->base = G_IO_STREAM(g_object_ref(base));
   pair->input = input;

@@ -21,8 +21,9 @@ namespace engine {
 // whose main context runs the WebSocket.
 class FlowStream {
  public:
-  // Takes a reference to |base|.
-  explicit FlowStream(GIOStream* base);
+  // Takes a reference to |base|, and to |socket| (may be null), the socket
+  // under it, which its sources then watch directly.
+  FlowStream(GIOStream* base, GSocket* socket);
   // Drops the observer; the stream itself lives on while libsoup holds it.
   ~FlowStream();
   FlowStream(const FlowStream&) = delete;

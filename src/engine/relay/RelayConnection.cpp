@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/EngineLog.h"
@@ -129,7 +130,8 @@ void RelayConnection::OnUpgraded(SoupServerMessage* message, gpointer self) {
 }
 
 void RelayConnection::Upgrade(SoupServerMessage* message) {
-  SetNoDelay(soup_server_message_get_socket(message));
+  GObjectPtr<GSocket> socket = GObjectPtr<GSocket>::Retain(soup_server_message_get_socket(message));
+  SetNoDelay(socket.get());
   const char* origin = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Origin");
   GUri* uri = soup_server_message_get_uri(message);
   GIOStream* io = soup_server_message_steal_connection(message);
@@ -138,7 +140,7 @@ void RelayConnection::Upgrade(SoupServerMessage* message) {
     Fail("the page's connection went away during the handshake");
     return;
   }
-  flow_ = std::make_unique<FlowStream>(io);
+  flow_ = std::make_unique<FlowStream>(io, socket.get());
   g_object_unref(io);
   flow_->SetWriteObserver([this](size_t bytes) { OnPageWritten(bytes); });
   ws_ = GObjectPtr<SoupWebsocketConnection>::Adopt(

@@ -49,7 +49,8 @@ struct RelayCounters {
 // for the TCP connection, and goes on once half of that is written. Server to
 // page, it reads the next TCP chunk only while the bytes handed to libsoup
 // and not yet written to the page's connection stay within |buffer_bytes|.
-// No WebSocket extension is negotiated, so what libsoup writes for a message
+// Besides, each connection keeps a 64 KiB read buffer and FlowStream's
+// 32 KiB read-ahead. No WebSocket extension is negotiated, so what libsoup writes for a message
 // is exactly its frame.
 //
 // Closing: TCP end of stream from the server closes the WebSocket (1000)
