@@ -1,5 +1,6 @@
 #include "engine/flash/FlashFiles.h"
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -8,31 +9,6 @@
 
 namespace engine {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent-decodes |text|; nothing when an escape is malformed.
-std::optional<std::string> PercentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
 
 // The relative path's segments, or nothing when one of them could lead
 // anywhere but down into the folder.
@@ -76,8 +52,12 @@ std::string FlashFolderFromSwitch(const std::string& runtime_dir, const std::str
 
 std::optional<std::string> ResolveFlashFile(const std::string& folder, std::string_view uri_path) {
   if (folder.empty() || uri_path.size() < 2 || uri_path.front() != '/') return std::nullopt;
-  std::optional<std::string> decoded = PercentDecode(uri_path.substr(1));
-  if (!decoded) return std::nullopt;
+  // GLib refuses malformed escapes and an escaped NUL.
+  std::string escaped(uri_path.substr(1));
+  gchar* unescaped = g_uri_unescape_string(escaped.c_str(), nullptr);
+  if (!unescaped) return std::nullopt;
+  std::optional<std::string> decoded(unescaped);
+  g_free(unescaped);
   for (char c : *decoded)
     if (c == '\0' || c == '\\') return std::nullopt;
   std::optional<std::vector<std::string>> segments = SafeSegments(*decoded);
