@@ -5,8 +5,13 @@
 #include <algorithm>
 
 #include "TestMessages.h"
+#include "platform/PrivateDisplay.h"
 
 namespace test {
+
+// Browser windows of these tests take real clicks and keys: they get an X
+// server of their own, where no other test program's windows cover them.
+::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateDisplay);
 
 bool RunUntil(const std::function<bool()>& done, int seconds) {
   bool timed_out = false;
