@@ -77,7 +77,7 @@ bool CefJSBridge::CallPageFunction(const CefString& name, const std::string& jso
                                    CefRefPtr<CefFrame> frame) {
   if (!browser || !browser->GetMainFrame())
     return false;
-  const int32_t native_callback_id = registry_.AddCallback(std::move(callback));
+  const int32_t native_callback_id = registry_.AddCallback(std::move(callback), browser->GetIdentifier());
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kCallJsFunction));
   CefRefPtr<CefListValue> args = message->GetArgumentList();
   args->SetString(0, name);
@@ -88,6 +88,11 @@ bool CefJSBridge::CallPageFunction(const CefString& name, const std::string& jso
   args->SetInt(4, target.high);
   SendToRenderer(browser, message);
   return true;
+}
+
+void CefJSBridge::DropNativeCallbacksOf(CefRefPtr<CefBrowser> browser) {
+  if (browser)
+    registry_.DropCallbacksOf(browser->GetIdentifier());
 }
 
 }  // namespace dor_eved

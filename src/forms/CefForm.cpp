@@ -44,6 +44,7 @@ void CefForm::InitWindow() {
       }));
   browser_->SetPopupLinkHandler(
       ToWeakCallback([this](const std::u16string& address) { return OnPopupLink(address); }));
+  browser_->SetPageRecoveredHandler(ToWeakCallback([this] { ShowPageReloadedNotice(GetHWND()); }));
   browser_->LoadUrl(FirstAddress());
 }
 

@@ -19,4 +19,6 @@ void ShowMessageBoxForPage(platform::WindowHandle owner, const std::string& para
   if (report) report(false, R"({ "message": "Success." })");
 }
 
+void ShowPageReloadedNotice(platform::WindowHandle owner) { Toast::Show(kPageReloadedNotice, owner); }
+
 }  // namespace dor_eved

@@ -43,6 +43,7 @@ class RenderEngine {
   static void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer self);
   static void OnPageGone(gpointer self, GObject* page);
 
+  void AnnounceProcess(PageBrowser& browser);
   void HandleEngineMessage(PageBrowser& browser, PageFrame* frame, const char* name, const CefProcessMessage& message);
 
   WebKitWebExtension* extension_;  // lives as long as the process
