@@ -20,9 +20,9 @@ class CefJSBridge;
 // window's subscribers (one slot per event), offers navigation, audio mute,
 // developer tools and the native functions pages may call.
 //
-// When the browser's web process ends other than by the control's own wish
-// (a crash, a kill, too much memory, a hang), the control reloads the last
-// committed address and raises the page-recovered event once it has loaded.
+// When the browser's web process ends (a crash, a kill, too much memory, a
+// hang), the control reloads the last committed address and raises the
+// page-recovered event once it has loaded.
 // After ReloadLimit's reloads within its window it stops and shows the
 // client's own page "resources/pages/stopped.html" instead, whose reload
 // button (a navigation to "stopped.html?reload") brings the address back.
@@ -189,8 +189,7 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   void LeaveStoppedPage();
 
   CefString main_frame_url_;
-  // Set once when the browser is initialised, read on the engine's thread.
-  std::string stopped_page_url_;
+  std::string stopped_page_url_;  // its "file:" address, set with the browser
   ReloadLimit reload_limit_;
   bool recovering_ = false;  // a reload after the web process ended is loading
   CefString stopped_address_;

@@ -264,17 +264,14 @@ bool WebViewBrowser::IsLoading() {
 
 void WebViewBrowser::Reload() {
   if (!view_) return;
+  // After the web process ended WebKit may have forgotten the address; ours
+  // is the last one committed.
   if (process_ && process_->ended() && !address_.empty()) {
     LogEngine("INFO", "Browser " + std::to_string(id_) + " reloads " + address_ + " after its web process ended");
     webkit_web_view_load_uri(view_.get(), address_.c_str());
     return;
   }
-  // After the web process died WebKit has forgotten the address.
-  const char* uri = webkit_web_view_get_uri(view_.get());
-  if ((!uri || !*uri) && !address_.empty())
-    webkit_web_view_load_uri(view_.get(), address_.c_str());
-  else
-    webkit_web_view_reload(view_.get());
+  webkit_web_view_reload(view_.get());
 }
 
 void WebViewBrowser::ReloadIgnoreCache() {

@@ -78,7 +78,9 @@ void CefForm::OnLoadEnd(int) {
         ShowMessageBoxForPage(GetHWND(), params, report);
       }),
       false);
-  ShowWindow(true, true);
+  // The login window floats over the start window: while the game runs
+  // without it, a page reloaded behind the scenes stays out of sight.
+  if (!start_window_ || platform::IsWindowVisible(start_window_)) ShowWindow(true, true);
 }
 
 void CefForm::Reload() {

@@ -3,6 +3,7 @@
 #include "skin/controls/EventArgs.h"  // Before the toast, which uses it.
 #include "forms/Toast.h"
 #include "platform/Text.h"
+#include "platform/window/WindowApi.h"
 
 namespace dor_eved {
 
@@ -19,6 +20,9 @@ void ShowMessageBoxForPage(platform::WindowHandle owner, const std::string& para
   if (report) report(false, R"({ "message": "Success." })");
 }
 
-void ShowPageReloadedNotice(platform::WindowHandle owner) { Toast::Show(kPageReloadedNotice, owner); }
+void ShowPageReloadedNotice(platform::WindowHandle owner) {
+  // Only a page the player can see needs explaining.
+  if (platform::IsWindowVisible(owner)) Toast::Show(kPageReloadedNotice, owner);
+}
 
 }  // namespace dor_eved

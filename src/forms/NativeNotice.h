@@ -11,7 +11,7 @@ namespace dor_eved {
 void ShowMessageBoxForPage(platform::WindowHandle owner, const std::string& params, const ReportResult& report);
 
 // The notice the login and game windows show when their page came back on
-// its own after its web process ended.
+// its own after its web process ended; nothing while |owner| is hidden.
 inline constexpr char16_t kPageReloadedNotice[] = u"页面已重新加载";
 void ShowPageReloadedNotice(platform::WindowHandle owner);
 

@@ -144,6 +144,15 @@ class RecoveryEndToEnd(unittest.TestCase):
                 self.assertEqual(run.latest(r"/game/s/wdAccess/"), login)
                 self.assertEqual(len(run.access_requests()), access_requests)
 
+        # The login page's process ending while the game runs: the page comes
+        # back out of sight, and neither its window nor a toast shows up.
+        before = visible_window_ids()
+        os.kill(login[2], signal.SIGKILL)
+        run.wait_latest("the login page again", r"/game/s/wdAccess/", other_than=login[2])
+        time.sleep(2)
+        self.assertEqual(visible_window_ids() - before, set())
+        self.assertTrue(alive(game[2]))
+
     @staticmethod
     def toast_over(window, new_ids):
         centre = (window[0] + window[2] // 2, window[1] + window[3] // 2)
