@@ -145,8 +145,12 @@ TEST_F(WebProcessTest, KilledProcessIsReportedAndTheReloadKeepsAddressMuteAndFoc
               std::string::npos);
     EXPECT_NE(log.find("Browser " + id + " recovered: " + page + " in web process " + std::to_string(next)),
               std::string::npos);
+    // Closing ends no process the browser would hear of.
+    const size_t ended = client_->terminations.size();
     host->CloseBrowser(true);
     RunUntil([&] { return client_->alive < alive; });
+    Pump(1);
+    EXPECT_EQ(client_->terminations.size(), ended);
   }
 }
 
@@ -178,6 +182,8 @@ TEST_F(WebProcessTest, HungProcessIsTerminatedOnlyWhileShown) {
   browser->Reload();
   ASSERT_TRUE(RunUntil([&] { return client_->load_ends.size() > loads; }));
   EXPECT_NE(WaitForProcess(browser), process);
+  // Our own termination was heard once, as the hang.
+  EXPECT_EQ(client_->terminations.size(), 1u);
 }
 
 }  // namespace
