@@ -51,6 +51,16 @@ GAME_ADDRESS = main_url("/game/play/?m=game&sid=1|%s|%s" % (
     urllib.parse.quote("风暴一区"), urllib.parse.quote("Kestrune")))
 FLASH_GAME_ADDRESS = main_url("/game/flash/?m=game&sid=2|%s|%s" % (
     urllib.parse.quote("风暴二区"), urllib.parse.quote("Kestrune Flash")))
+# The recovery test pages (game pages, so the login window hands them to the
+# game window): "probe" reports each load and has a ShowMessageBox button,
+# "crash" is the same page for a test that kills its web process on every
+# load, "hang" runs an endless script loop once it has loaded.
+def recovery_address(mode):
+    return main_url("/game/recovery/?m=game&mode=%s&sid=9|%s|%s" % (
+        mode, urllib.parse.quote("恢复测试"), urllib.parse.quote("Kestrune")))
+
+
+RECOVERY_MODES = ("probe", "crash", "hang")
 # Folder of the third-party Flash movie that scripts/fetch-test-movies extracts.
 THIRDPARTY_DIR = os.environ.get("KESTRUNE_THIRDPARTY_DIR") or os.path.join(
     os.path.dirname(HERE), ".cache", "thirdparty-movies")
@@ -114,6 +124,9 @@ def access_page(query):
             ident, cls, html.escape(href, quote=True),
             " target='%s'" % target if target else "", html.escape(text))
         for text, href, target, cls, ident in links)
+    # Links for the autoplay steps of the recovery tests only.
+    items += "".join("<li hidden><a id='%s-game' href='%s'>%s</a></li>" % (
+        mode, html.escape(recovery_address(mode), quote=True), mode) for mode in RECOVERY_MODES)
     body = ("<main class='card'><h1>Kestrune</h1>"
             "<p class='who'>玩家 ID: <b id='uid'>%s</b> <span id='suid'>%s</span></p>"
             "<ul class='links'>%s</ul>"
@@ -129,6 +142,30 @@ document.getElementById('notice').onclick = () => {
   });
 };"""
     return page("Kestrune · 登录", body, script)
+
+
+RECOVERY_SCRIPT = """
+const report = (what) => fetch('/report?' + what).catch(() => {});
+const mode = new URLSearchParams(location.search).get('mode');
+const button = document.getElementById('notice');
+const r = button.getBoundingClientRect();
+report('recovery=loaded&mode=' + mode + '&notice=' + Math.round(r.left + r.width / 2) + ',' +
+       Math.round(r.top + r.height / 2));
+button.onclick = () => DedEreZudAzozudid.call('ShowMessageBox', '恢复测试', (error, result) =>
+  report('recovery=reply&reply=' + encodeURIComponent(JSON.stringify(result)) + '&error=' + error));
+// Once per browsing session, so that the reloaded page answers again.
+if (mode === 'hang' && !sessionStorage.getItem('hung')) {
+  sessionStorage.setItem('hung', '1');
+  setTimeout(() => { report('recovery=looping'); for (;;) {} }, 500);
+}
+"""
+
+
+def recovery_page():
+    # The button keeps clear of the window's centre, where toasts appear.
+    body = ("<button id='notice' style='position:fixed;left:24px;top:24px;width:220px;height:60px'>"
+            "ShowMessageBox</button><main class='card'><h1>恢复测试 · Recovery</h1></main>")
+    return page("Kestrune · 恢复测试", body, RECOVERY_SCRIPT)
 
 
 def simple_page(title, text):
@@ -206,6 +243,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_text(simple_page("Forum", "The client refuses this page."))
         if url.path == "/game/s/wdAccess/":
             return self.send_text(access_page(query), cookie=self.visitor_cookie())
+        if url.path == "/game/recovery/":
+            return self.send_text(recovery_page())
         if url.path == "/game/play/":
             with open(os.path.join(HERE, "game.html"), "rb") as f:
                 return self.send_text(f.read())

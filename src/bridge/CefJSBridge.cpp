@@ -48,7 +48,7 @@ bool SendPageCall(NativeRegistry& registry, const CefString& name, const std::st
   // answer the callback.
   if (!main_frame || (frame && !frame->IsValid()))
     return false;
-  const bridge::IdArgs id = bridge::EncodeId(registry.AddCallback(std::move(callback)));
+  const bridge::IdArgs id = bridge::EncodeId(registry.AddCallback(std::move(callback), browser->GetIdentifier()));
   const bridge::IdArgs target = bridge::EncodeId(frame ? frame->GetIdentifier() : -1);
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kCallJsFunction));
   CefRefPtr<CefListValue> args = message->GetArgumentList();
@@ -121,6 +121,11 @@ bool CefJSBridge::CallPageFunction(const CefString& name, const std::string& jso
       base::kThreadUI, [registry = registry_, name, json_params, callback = std::move(callback), browser, frame] {
         SendPageCall(*registry, name, json_params, callback, browser, frame);
       });
+}
+
+void CefJSBridge::DropNativeCallbacksOf(CefRefPtr<CefBrowser> browser) {
+  if (browser)
+    registry_->DropCallbacksOf(browser->GetIdentifier());
 }
 
 }  // namespace dor_eved

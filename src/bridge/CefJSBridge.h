@@ -55,6 +55,10 @@ class CefJSBridge {
   // whether that post succeeded.
   bool CallPageFunction(const CefString& name, const std::string& json_params, PageResultCallback callback,
                         CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
+  // |browser|'s web process ended: the callbacks waiting for its pages are
+  // dropped unanswered. Registered functions stay. Any thread.
+  void DropNativeCallbacksOf(CefRefPtr<CefBrowser> browser);
+  size_t waiting_native_callbacks() const { return registry_.WaitingCallbacks(); }
 
   // Render half (render process main thread only) ---------------------------
 

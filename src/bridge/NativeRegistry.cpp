@@ -17,10 +17,10 @@ std::optional<NativeFunction> NativeRegistry::FindFunction(const std::u16string&
   return it->second;
 }
 
-int64_t NativeRegistry::AddCallback(PageResultCallback callback) {
+int64_t NativeRegistry::AddCallback(PageResultCallback callback, int64_t browser_id) {
   std::lock_guard<std::mutex> guard(lock_);
   const int64_t id = native_call_counter_++;
-  native_callbacks_[id] = std::move(callback);
+  native_callbacks_[id] = WaitingCallback{std::move(callback), browser_id};
   return id;
 }
 
@@ -29,7 +29,7 @@ std::optional<PageResultCallback> NativeRegistry::TakeCallback(int64_t id) {
   auto it = native_callbacks_.find(id);
   if (it == native_callbacks_.end())
     return std::nullopt;
-  PageResultCallback callback = std::move(it->second);
+  PageResultCallback callback = std::move(it->second.callback);
   native_callbacks_.erase(it);
   return callback;
 }
@@ -37,6 +37,12 @@ std::optional<PageResultCallback> NativeRegistry::TakeCallback(int64_t id) {
 size_t NativeRegistry::WaitingCallbacks() const {
   std::lock_guard<std::mutex> guard(lock_);
   return native_callbacks_.size();
+}
+
+size_t NativeRegistry::DropCallbacksOf(int64_t browser_id) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return std::erase_if(native_callbacks_,
+                       [browser_id](const auto& entry) { return entry.second.browser_id == browser_id; });
 }
 
 }  // namespace dor_eved

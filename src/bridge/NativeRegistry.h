@@ -29,18 +29,26 @@ class NativeRegistry {
   // nothing.
   std::optional<NativeFunction> FindFunction(const std::u16string& name, int64_t browser_id) const;
 
-  // Stores |callback| under a new native callback identifier and returns it.
-  // Identifiers count up from 0 and are never handed out twice.
-  int64_t AddCallback(PageResultCallback callback);
+  // Stores |callback| under a new native callback identifier and returns it;
+  // |browser_id| is the browser whose page is to answer. Identifiers count
+  // up from 0 and are never handed out twice.
+  int64_t AddCallback(PageResultCallback callback, int64_t browser_id = kAllBrowsers);
   // Removes the entry of |id| and returns its callback; nothing when |id|
   // does not wait.
   std::optional<PageResultCallback> TakeCallback(int64_t id);
   size_t WaitingCallbacks() const;
+  // Drops the callbacks waiting for pages of |browser_id| (its web process
+  // ended: no answer will come). Returns how many there were.
+  size_t DropCallbacksOf(int64_t browser_id);
 
  private:
   mutable std::mutex lock_;
   int64_t native_call_counter_ = 0;
-  std::map<int64_t, PageResultCallback> native_callbacks_;
+  struct WaitingCallback {
+    PageResultCallback callback;
+    int64_t browser_id;
+  };
+  std::map<int64_t, WaitingCallback> native_callbacks_;
   std::map<std::pair<std::u16string, int64_t>, NativeFunction> native_functions_;
 };
 

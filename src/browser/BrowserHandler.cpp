@@ -357,6 +357,9 @@ bool BrowserHandler::OnQuotaRequest(CefRefPtr<CefBrowser>, const CefString&, int
 }
 
 void BrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status) {
+  // The focused element went with the page; the next process reports only
+  // changes from "nothing editable".
+  focused_node_editable_ = false;
   PostToDelegate([browser, status](HandlerDelegate* d) { d->OnRenderProcessTerminated(browser, status); });
 }
 

@@ -3,6 +3,9 @@
 #include "base/ThreadManager.h"
 #include "bridge/CefJSBridge.h"
 #include "browser/HostWindow.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "skin/resources/GlobalManager.h"
 
 namespace dor_eved {
 
@@ -12,6 +15,15 @@ namespace {
 std::u16string_view WithoutFragment(const std::u16string& url) {
   std::u16string_view view(url);
   return view.substr(0, view.find(u'#'));
+}
+
+// The stopped page, or its reload button's request ("?reload"), whatever
+// the folder: the engine may write the folder's address differently.
+bool IsStoppedPage(std::string_view url, std::string_view query = {}) {
+  if (!url.starts_with("file:") || !url.ends_with(query))
+    return false;
+  url.remove_suffix(query.size());
+  return url.ends_with("/stopped.html");
 }
 
 }  // namespace
@@ -35,6 +47,10 @@ void CefControlBase::InitBrowser() {
   platform::WindowHandle host_window = HostWindow();
   if (!host_window)
     return;
+  if (stopped_page_url_.empty()) {
+    const std::u16string page = platform::CombinePath(ui::GlobalManager::GetResourceRoot(), kStoppedPage);
+    stopped_page_url_ = platform::ToUtf8(platform::FileUrlOf(page));
+  }
   if (!browser_handler_) {
     browser_handler_ = new BrowserHandler();
     browser_handler_->AttachHostWindow(host_window);
@@ -84,6 +100,10 @@ void CefControlBase::GoForward() {
 }
 
 void CefControlBase::Reload() {
+  if (!stopped_address_.empty()) {
+    LeaveStoppedPage();
+    return;
+  }
   if (CefRefPtr<CefBrowser> browser = GetBrowser())
     browser->Reload();
 }
@@ -162,18 +182,28 @@ void CefControlBase::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool is_loading
     on_loading_state_change_(is_loading, can_go_back, can_go_forward);
 }
 
-void CefControlBase::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>) {
+void CefControlBase::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame) {
+  // Another document in the main frame: the stopped page is gone.
+  if (frame && frame->IsMain() && !IsStoppedPage(frame->GetURL().ToString()))
+    stopped_address_.clear();
   if (on_load_start_)
     on_load_start_();
 }
 
-void CefControlBase::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int http_status_code) {
+void CefControlBase::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int http_status_code) {
   if (on_load_end_)
     on_load_end_(http_status_code);
+  if (recovering_ && frame && frame->IsMain()) {
+    recovering_ = false;
+    if (on_page_recovered_)
+      on_page_recovered_();
+  }
 }
 
-void CefControlBase::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int error_code,
+void CefControlBase::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int error_code,
                                  const CefString& error_text, const CefString& failed_url) {
+  if (frame && frame->IsMain())
+    recovering_ = false;
   if (on_load_error_)
     on_load_error_(error_code, error_text, failed_url);
 }
@@ -198,7 +228,46 @@ void CefControlBase::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
 
 bool CefControlBase::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                     CefRefPtr<CefRequest> request, bool is_redirect) {
+  if (request && IsStoppedPage(request->GetURL().ToString(), "?reload")) {
+    base::ThreadManager::PostTask(base::kThreadUI, ToWeakCallback([this] { LeaveStoppedPage(); }));
+    return true;
+  }
   return on_before_browse_ && on_before_browse_(browser, frame, request, is_redirect);
+}
+
+void CefControlBase::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t) {
+  // Nobody is left to answer what the dead process was asked.
+  if (js_bridge_)
+    js_bridge_->DropNativeCallbacksOf(browser);
+  CefRefPtr<CefBrowser> current = GetBrowser();
+  if (!browser || !current || !current->IsSame(browser))
+    return;
+  recovering_ = false;
+  if (!reload_limit_.TryReload(ReloadLimit::Clock::now())) {
+    ShowStoppedPage(browser);
+    return;
+  }
+  recovering_ = true;
+  browser->Reload();
+}
+
+void CefControlBase::ShowStoppedPage(CefRefPtr<CefBrowser> browser) {
+  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+  if (!frame || stopped_page_url_.empty())
+    return;
+  // When the stopped page itself lost its process it still stands for the
+  // same address.
+  if (stopped_address_.empty())
+    stopped_address_ = frame->GetURL();
+  frame->LoadURL(CefString(stopped_page_url_));
+}
+
+void CefControlBase::LeaveStoppedPage() {
+  if (stopped_address_.empty())
+    return;
+  // The player asked: the page gets its reloads again.
+  reload_limit_.Reset();
+  LoadUrl(stopped_address_);
 }
 
 void CefControlBase::OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url,

@@ -8,6 +8,7 @@
 
 #include "bridge/BridgeFunctions.h"
 #include "browser/BrowserHandler.h"
+#include "browser/ReloadLimit.h"
 #include "skin/controls/Control.h"
 
 namespace dor_eved {
@@ -18,6 +19,13 @@ class CefJSBridge;
 // only way a window reaches the engine. Relays the browser's events to the
 // window's subscribers (one slot per event), offers navigation, audio mute,
 // developer tools and the native functions pages may call.
+//
+// When the browser's web process ends (a crash, a kill, too much memory, a
+// hang), the control reloads the last committed address and raises the
+// page-recovered event once it has loaded.
+// After ReloadLimit's reloads within its window it stops and shows the
+// client's own page "resources/pages/stopped.html" instead, whose reload
+// button (a navigation to "stopped.html?reload") brings the address back.
 //
 // Threading: the operations, setters and toolkit hooks run on the application
 // UI thread. The subscribers of before-browse, popup-link, context menu,
@@ -53,6 +61,11 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
                                                const std::vector<CefString>& accept_filters,
                                                int selected_accept_filter, CefRefPtr<CefFileDialogCallback>)>;
   using DevToolsVisibleHandler = std::function<void(bool visible)>;
+  using PageRecoveredHandler = std::function<void()>;
+
+  // The client's page shown instead of a page that keeps ending its web
+  // process, under the toolkit's resource root.
+  static constexpr char16_t kStoppedPage[] = u"pages/stopped.html";
 
   ~CefControlBase() override;
 
@@ -62,6 +75,7 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   void LoadUrl(const CefString& url);
   void GoBack();
   void GoForward();
+  // Reloads the page; on the stopped page, loads the address it stands for.
   void Reload();
   void SetAudioMuted(bool muted);
   // Opens the developer-tools window (queued until the browser exists).
@@ -100,6 +114,8 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   void SetDownloadUpdatedHandler(DownloadUpdatedHandler h) { on_download_updated_ = std::move(h); }
   void SetFileDialogHandler(FileDialogHandler h) { on_file_dialog_ = std::move(h); }
   void SetDevToolsVisibleHandler(DevToolsVisibleHandler h) { on_devtools_visible_ = std::move(h); }
+  // The page is back after its web process ended (the reload has loaded).
+  void SetPageRecoveredHandler(PageRecoveredHandler h) { on_page_recovered_ = std::move(h); }
 
   // HandlerDelegate methods:
   std::weak_ptr<base::WeakFlag> DelegateWeakFlag() const override { return GetWeakFlag(); }
@@ -132,7 +148,7 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                           CefRefPtr<CefRequest> request,
                                           CefRefPtr<CefRequestCallback> callback) override;
-  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t) override {}
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status) override;
   void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                         const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) override;
   void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
@@ -147,6 +163,9 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   // For tests and diagnostics.
   BrowserHandler* browser_handler() const { return browser_handler_.get(); }
   const CefString& main_frame_url() const { return main_frame_url_; }
+  const CefJSBridge* script_bridge() const { return js_bridge_.get(); }
+  // The address the stopped page stands for; empty while it is not shown.
+  const CefString& stopped_address() const { return stopped_address_; }
   int native_call_thread() const { return native_call_thread_; }
 
  protected:
@@ -167,8 +186,15 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
 
  private:
   void UpdateMainFrameUrl(const CefString& url);
+  void ShowStoppedPage(CefRefPtr<CefBrowser> browser);
+  // The player asked for the page the stopped page stands for.
+  void LeaveStoppedPage();
 
   CefString main_frame_url_;
+  std::string stopped_page_url_;  // its "file:" address, set with the browser
+  ReloadLimit reload_limit_;
+  bool recovering_ = false;  // a reload after the web process ended is loading
+  CefString stopped_address_;
 
   BeforeContextMenuHandler on_before_context_menu_;
   ContextMenuCommandHandler on_context_menu_command_;
@@ -189,6 +215,7 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   DownloadUpdatedHandler on_download_updated_;
   FileDialogHandler on_file_dialog_;
   DevToolsVisibleHandler on_devtools_visible_;
+  PageRecoveredHandler on_page_recovered_;
 
   // Registry identifier of the thread the last page call arrived on; -1 when
   // that thread is not registered.

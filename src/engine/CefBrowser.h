@@ -50,9 +50,12 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
  public:
   // Creates a windowed browser: its view is put into |window_info|'s parent
   // container at the rectangle (or into a new top-level window without a
-  // parent) and starts loading |url| when it is not empty. The browser is
-  // reported later, from the UI loop, through the client's life-span handler
-  // (OnAfterCreated). |extra_info| and |request_context| are not used.
+  // parent) and starts loading |url| when it is not empty. Under
+  // process-per-site, |url|'s site decides whether the browser shares the
+  // web process of a live browser (an empty |url| shares with none). The
+  // browser is reported later, from the UI loop, through the client's
+  // life-span handler (OnAfterCreated). |extra_info| and |request_context|
+  // are not used.
   // False when the engine is not running.
   static bool CreateBrowser(const CefWindowInfo& window_info, CefRefPtr<CefClient> client, const CefString& url,
                             const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra_info,

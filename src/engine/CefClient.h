@@ -140,7 +140,11 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
                                                   CefRefPtr<CefRequestCallback> callback);
   // Never raised on this engine (WebKit does not hand unknown schemes out).
   virtual void OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url, bool& allow_os_execution);
-  // The render process ended (crashed, ran out of memory or was killed).
+  // The render process ended: crashed or killed by a signal
+  // (TS_PROCESS_CRASHED), over its memory limit (TS_PROCESS_OOM), or
+  // terminated because it hung while shown (TS_PROCESS_WAS_KILLED). Not
+  // raised when the browser closes. The main frame keeps the last committed
+  // address; Reload loads it in a new process.
   virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status);
 };
 

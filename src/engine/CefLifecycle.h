@@ -14,8 +14,11 @@
 // OnBeforeCommandLineProcessing are recorded, and applied where WebKit has an
 // equivalent:
 //   "enable-webgl"              WebKit's WebGL setting of every view
-//   "process-per-site"          new views share the web process of an existing
-//                               view (WebKit's related views)
+//   "process-per-site"          a browser created with an address shares the
+//                               web process of a live browser showing the
+//                               same site (WebKit's related views); others
+//                               get a process of their own
+//   "single-process"            every view shares the first view's process
 //   "force-device-scale-factor" the views' zoom level, relative to the
 //                               display's own scale factor
 // Pepper Flash ("ppapi-flash-path", "ppapi-flash-version") cannot run on this

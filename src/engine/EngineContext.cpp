@@ -51,8 +51,28 @@ ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line) {
     double scale = g_ascii_strtod(command_line.GetSwitchValue("force-device-scale-factor").ToString().c_str(), nullptr);
     if (scale > 0) options.device_scale = scale;
   }
-  options.share_process = command_line.HasSwitch("process-per-site") || command_line.HasSwitch("single-process");
+  if (command_line.HasSwitch("process-per-site")) options.process_model = ProcessModel::kPerSite;
+  if (command_line.HasSwitch("single-process")) options.process_model = ProcessModel::kSingle;
   return options;
+}
+
+std::string SiteOf(const std::string& url) {
+  // Normalising gives http and https their default port, so "http://a" and
+  // "http://a:80" are one site.
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_SCHEME_NORMALIZE, nullptr);
+  if (!uri) return std::string();
+  std::string site;
+  const char* host = g_uri_get_host(uri);
+  if (host && *host) {
+    gchar* scheme = g_ascii_strdown(g_uri_get_scheme(uri), -1);
+    gchar* lower_host = g_ascii_strdown(host, -1);
+    site = std::string(scheme) + "://" + lower_host;
+    if (g_uri_get_port(uri) >= 0) site += ":" + std::to_string(g_uri_get_port(uri));
+    g_free(scheme);
+    g_free(lower_host);
+  }
+  g_uri_unref(uri);
+  return site;
 }
 
 EngineContext* EngineContext::Get() {
@@ -183,9 +203,16 @@ void EngineContext::RemoveBrowser(WebViewBrowser* browser) {
   browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), browser), browsers_.end());
 }
 
-WebKitWebView* EngineContext::AnyView() const {
-  for (WebViewBrowser* browser : browsers_)
-    if (WebKitWebView* view = browser->view()) return view;
+WebKitWebView* EngineContext::ViewToShareWith(const std::string& site) const {
+  for (WebViewBrowser* browser : browsers_) {
+    WebKitWebView* view = browser->view();
+    if (!view) continue;
+    if (options_.process_model == ProcessModel::kSingle) return view;
+    // A view whose process ended would hand on no process.
+    if (options_.process_model == ProcessModel::kPerSite && !site.empty() && browser->web_process_id() != 0 &&
+        SiteOf(browser->address()) == site)
+      return view;
+  }
   return nullptr;
 }
 

@@ -16,14 +16,27 @@ namespace engine {
 class SocketRelay;
 class WebViewBrowser;
 
+// Which web process a new view gets.
+enum class ProcessModel {
+  kPerView,    // a process of its own (WebKit's default)
+  kPerSite,    // "process-per-site": the process of a live view of the same site
+  kSingle,     // "single-process": the process of the first live view
+};
+
 // How new views are set up, from the command-line switches WebKit has an
 // equivalent for.
 struct ViewOptions {
   int webgl = -1;            // -1 unset, 0 off, 1 on
   double device_scale = 0;   // 0 unset
-  bool share_process = false;
+  ProcessModel process_model = ProcessModel::kPerView;
 };
 ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line);
+
+// The site of |url| as process-per-site compares them: scheme, host and port
+// (the scheme's default when none is written), e.g. "http://a.com:80".
+// Empty for addresses without a host (file:, about:, data:) and for text
+// that is not an address: such pages share with nobody.
+std::string SiteOf(const std::string& url);
 
 // The running engine of the browser process: the WebKit web context and the
 // browsers alive in it. Exists between CefInitialize and CefShutdown; UI
@@ -49,8 +62,9 @@ class EngineContext {
 
   void AddBrowser(WebViewBrowser* browser);
   void RemoveBrowser(WebViewBrowser* browser);
-  // A live view whose web process a new view may share, or null.
-  WebKitWebView* AnyView() const;
+  // A live view whose web process a new view about to show |site| (see
+  // SiteOf; may be empty) shares under the process model, or null.
+  WebKitWebView* ViewToShareWith(const std::string& site) const;
   WebViewBrowser* FindBrowser(WebKitWebView* view) const;
 
   // The folder holding the web-process extension module.

@@ -45,6 +45,11 @@ inline constexpr char kFrameLoaded[] = "kestrune-engine:frame-loaded";
 inline constexpr char kConsoleMessage[] = "kestrune-engine:console";
 // Browser → render: load a URL in a sub-frame (args: URL).
 inline constexpr char kLoadUrl[] = "kestrune-engine:load-url";
+// Render → browser: a page of this web process exists (args: process id).
+inline constexpr char kPageProcess[] = "kestrune-engine:page-process";
+// Browser → render, answered at once from the web process's main thread; no
+// parameters and not a process message.
+inline constexpr char kProcessPing[] = "kestrune-engine:ping";
 
 bool IsEngineMessage(const char* name);
 

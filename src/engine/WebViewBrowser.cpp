@@ -30,10 +30,10 @@ WebKitSettings* NewSettings(const ViewOptions& options, const CefBrowserSettings
   return web_settings;
 }
 
-WebKitWebView* NewView(const CefBrowserSettings& settings) {
+WebKitWebView* NewView(const CefBrowserSettings& settings, const std::string& first_url) {
   EngineContext* engine = EngineContext::Get();
   const ViewOptions& options = engine->view_options();
-  WebKitWebView* related = options.share_process ? engine->AnyView() : nullptr;
+  WebKitWebView* related = engine->ViewToShareWith(SiteOf(first_url));
   GObjectPtr<WebKitSettings> web_settings = GObjectPtr<WebKitSettings>::Adopt(NewSettings(options, settings));
   // A related view brings its web context (and shares its web process).
   GtkWidget* widget = GTK_WIDGET(g_object_new(
@@ -52,9 +52,10 @@ WebKitWebView* NewView(const CefBrowserSettings& settings) {
 }  // namespace
 
 CefRefPtr<WebViewBrowser> WebViewBrowser::Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
-                                                 const CefBrowserSettings& settings) {
-  CefRefPtr<WebViewBrowser> browser = new WebViewBrowser(GTK_WIDGET(NewView(settings)), client);
+                                                 const CefBrowserSettings& settings, const std::string& first_url) {
+  CefRefPtr<WebViewBrowser> browser = new WebViewBrowser(GTK_WIDGET(NewView(settings, first_url)), client);
   browser->fullscreen_ = std::make_unique<ViewFullscreen>(browser->view_.get());
+  browser->process_ = std::make_unique<WebProcessWatch>(browser->view_.get(), browser->id_);
   browser->PlaceView(window_info);
   browser->ConnectSignals();
   browser->ReportCreated();
@@ -158,6 +159,7 @@ void WebViewBrowser::OnViewDestroyed(GtkWidget*, gpointer data) {
   browser->Disconnect();
   if (browser->devtools_) browser->CloseDevTools();
   browser->fullscreen_.reset();
+  browser->process_.reset();
   browser->view_.reset();
   browser->widget_ = nullptr;
   browser->own_window_ = nullptr;
@@ -240,6 +242,27 @@ BrowserFrame* WebViewBrowser::FrameFor(const FrameRef& ref) {
   return frame.get();
 }
 
+void WebViewBrowser::OnPageProcess(int pid) {
+  if (process_) process_->Started(pid);
+}
+
+void WebViewBrowser::OnMainFrameCommitted() {
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  if (uri && *uri) address_ = uri;
+  if (process_) process_->Committed(address_);
+}
+
+void WebViewBrowser::OnProcessTerminated(WebKitWebProcessTerminationReason reason) {
+  cef_termination_status_t status = process_ ? process_->Ended(reason, address_) : TS_PROCESS_CRASHED;
+  // The process's frames are gone with it; the new main frame keeps the
+  // last committed address until the next page commits.
+  ForgetFrames();
+  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
+  if (!handler) return;
+  CefRefPtr<WebViewBrowser> keep(this);
+  handler->OnRenderProcessTerminated(keep, status);
+}
+
 bool WebViewBrowser::CanGoBack() {
   return view_ && webkit_web_view_can_go_back(view_.get());
 }
@@ -262,12 +285,14 @@ bool WebViewBrowser::IsLoading() {
 
 void WebViewBrowser::Reload() {
   if (!view_) return;
-  // After the web process died WebKit has forgotten the address.
-  const char* uri = webkit_web_view_get_uri(view_.get());
-  if ((!uri || !*uri) && !address_.empty())
+  // After the web process ended WebKit may have forgotten the address; ours
+  // is the last one committed.
+  if (process_ && process_->ended() && !address_.empty()) {
+    LogEngine("INFO", "Browser " + std::to_string(id_) + " reloads " + address_ + " after its web process ended");
     webkit_web_view_load_uri(view_.get(), address_.c_str());
-  else
-    webkit_web_view_reload(view_.get());
+    return;
+  }
+  webkit_web_view_reload(view_.get());
 }
 
 void WebViewBrowser::ReloadIgnoreCache() {
@@ -388,7 +413,8 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& window_info, CefRefPtr<C
       CreateBrowser(info, client, url, copy, nullptr, nullptr);
     }));
   }
-  CefRefPtr<engine::WebViewBrowser> browser = engine::WebViewBrowser::Create(window_info, client, settings);
+  CefRefPtr<engine::WebViewBrowser> browser =
+      engine::WebViewBrowser::Create(window_info, client, settings, url.ToString());
   if (!url.empty()) {
     // After OnAfterCreated, like every other event of the browser.
     CefPostTask(TID_UI, CefClosure([browser, url] { browser->LoadMainFrameURL(url); }));

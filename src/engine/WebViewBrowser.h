@@ -14,6 +14,7 @@
 #include "engine/GObjectPtr.h"
 #include "engine/MessageCodec.h"
 #include "engine/ViewFullscreen.h"
+#include "engine/WebProcessWatch.h"
 
 namespace engine {
 
@@ -27,10 +28,12 @@ class DevToolsWindow;
 class WebViewBrowser : public CefBrowser, public CefBrowserHost {
  public:
   // Makes the view and puts it in place; the client hears OnAfterCreated
-  // from the UI loop. |adopted| (the developer tools' view) is taken as it
-  // is and only reported created and closed.
+  // from the UI loop. |first_url| (may be empty) is the address the browser
+  // will load first: under process-per-site it decides which web process the
+  // view may share. |adopted| (the developer tools' view) is taken as it is
+  // and only reported created and closed.
   static CefRefPtr<WebViewBrowser> Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
-                                          const CefBrowserSettings& settings);
+                                          const CefBrowserSettings& settings, const std::string& first_url);
   static CefRefPtr<WebViewBrowser> Adopt(GtkWidget* adopted, GtkWidget* window, CefRefPtr<CefClient> client);
 
   // CefBrowser methods:
@@ -67,6 +70,12 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
 
   // Engine-internal.
   WebKitWebView* view() const { return view_.get(); }
+  // The main frame's last committed address (before the first commit, the
+  // address being loaded). Kept when the web process ends.
+  const std::string& address() const { return address_; }
+  // The process serving the page; 0 while none is known (none started yet,
+  // or it ended).
+  int web_process_id() const { return process_ ? process_->pid() : 0; }
   void LoadMainFrameURL(const CefString& url);
   void SendToPage(BrowserFrame& frame, const CefProcessMessage& message);
   // The page's web process is gone (it ended, or another one took the page
@@ -99,9 +108,14 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   // The frame a message from the render process was sent by, made on first
   // sight; null for a message of a web process that no longer has the page.
   BrowserFrame* FrameFor(const FrameRef& ref);
+  // The render half announced the page's web process.
+  void OnPageProcess(int pid);
+  void OnMainFrameCommitted();
+  void OnProcessTerminated(WebKitWebProcessTerminationReason reason);
 
   GObjectPtr<WebKitWebView> view_;  // null for an adopted view
   std::unique_ptr<ViewFullscreen> fullscreen_;  // places the view; null for an adopted view
+  std::unique_ptr<WebProcessWatch> process_;    // null for an adopted view
   GtkWidget* widget_;               // the view's widget; null once destroyed
   GtkWidget* own_window_ = nullptr;  // the top-level window made for a view without parent
   CefRefPtr<CefClient> client_;
@@ -114,7 +128,7 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   bool notify_close_ = true;
   bool load_committed_ = false;
   int cursor_type_ = -1;
-  std::string address_;  // kept: WebKit forgets it when the web process dies
+  std::string address_;  // see address(); WebKit forgets it when the web process dies
   // The developer tools: their browser, and what opening them needs.
   CefRefPtr<WebViewBrowser> devtools_;
   CefRefPtr<CefClient> devtools_client_;

@@ -258,6 +258,7 @@ void WebViewEvents::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
   CefRefPtr<WebViewBrowser> keep(&browser);
   if (event == WEBKIT_LOAD_COMMITTED) {
     browser.load_committed_ = true;
+    browser.OnMainFrameCommitted();
     browser.main_frame_->SetURL(Text(webkit_web_view_get_uri(view)));
     if (handler) handler->OnLoadStart(keep, browser.main_frame_, TT_EXPLICIT);
     return;
@@ -301,7 +302,10 @@ void WebViewEvents::OnUriChanged(GObject*, GParamSpec*, gpointer self) {
   std::string uri = Text(webkit_web_view_get_uri(browser.view()));
   // Empty after the web process died: nothing changed for the page.
   if (uri.empty()) return;
-  browser.address_ = uri;
+  // The address of a load that has not committed yet is kept only while
+  // there is no other.
+  bool provisional = webkit_web_view_is_loading(browser.view()) && !browser.load_committed_;
+  if (!provisional || browser.address_.empty()) browser.address_ = uri;
   browser.main_frame_->SetURL(uri);
   CefRefPtr<CefDisplayHandler> handler = browser.client_ ? browser.client_->GetDisplayHandler() : nullptr;
   if (!handler) return;
@@ -343,16 +347,7 @@ gboolean WebViewEvents::OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* 
 }
 
 void WebViewEvents::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
-  WebViewBrowser& browser = Browser(self);
-  LogEngine("WARNING", "Render process of browser " + std::to_string(browser.id_) + " terminated");
-  browser.ForgetFrames();
-  CefRefPtr<CefRequestHandler> handler = browser.client_ ? browser.client_->GetRequestHandler() : nullptr;
-  if (!handler) return;
-  cef_termination_status_t status = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? TS_PROCESS_CRASHED
-                                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? TS_PROCESS_OOM
-                                                                                         : TS_PROCESS_WAS_KILLED;
-  CefRefPtr<WebViewBrowser> keep(&browser);
-  handler->OnRenderProcessTerminated(keep, status);
+  Browser(self).OnProcessTerminated(reason);
 }
 
 void WebViewEvents::OnMouseTarget(WebKitWebView* view, WebKitHitTestResult* hit, guint, gpointer self) {
@@ -408,6 +403,10 @@ void WebViewEvents::HandleEngineMessage(WebViewBrowser& browser, const char* nam
     return;
   }
   CefRefPtr<CefListValue> args = message->GetArgumentList();
+  if (kind == kPageProcess) {
+    browser.OnPageProcess(args->GetInt(0));
+    return;
+  }
   CefRefPtr<BrowserFrame> frame(browser.FrameFor(ref));
   if (!frame) return;
   CefRefPtr<WebViewBrowser> keep(&browser);

@@ -48,6 +48,7 @@ void CefForm::InitWindow() {
       ToWeakCallback([this](const std::u16string& address, bool user_gesture) {
         return OnPopupLink(address, user_gesture);
       }));
+  browser_->SetPageRecoveredHandler(ToWeakCallback([this] { ShowPageReloadedNotice(GetHWND()); }));
   browser_->LoadUrl(FirstAddress());
 }
 
@@ -86,7 +87,9 @@ void CefForm::OnLoadEnd(int) {
         ShowMessageBoxForPage(GetHWND(), params, report);
       }),
       false);
-  ShowWindow(true, true);
+  // The login window floats over the start window: while the game runs
+  // without it, a page reloaded behind the scenes stays out of sight.
+  if (!start_window_ || platform::IsWindowVisible(start_window_)) ShowWindow(true, true);
 }
 
 void CefForm::Reload() {

@@ -60,6 +60,7 @@ void CefGameForm::SubscribeBrowser() {
   browser_->SetBeforeBrowseHandler(
       ToWeakCallback([](CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool) { return false; }));
   browser_->SetPopupLinkHandler(ToWeakCallback([](const std::u16string&, bool) { return true; }));
+  browser_->SetPageRecoveredHandler(ToWeakCallback([this] { ShowPageReloadedNotice(GetHWND()); }));
 }
 
 void CefGameForm::SetTitleFromAddress() {

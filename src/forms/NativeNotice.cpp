@@ -3,6 +3,7 @@
 #include "skin/controls/EventArgs.h"  // Before the toast, which uses it.
 #include "forms/Toast.h"
 #include "platform/Text.h"
+#include "platform/window/WindowApi.h"
 
 namespace dor_eved {
 
@@ -13,6 +14,11 @@ std::u16string StrictUtf8ToUtf16(const std::string& text) {
 void ShowMessageBoxForPage(platform::WindowHandle owner, const std::string& params, const ReportResult& report) {
   Toast::Show(StrictUtf8ToUtf16(params), owner);
   if (report) report(false, R"({ "message": "Success." })");
+}
+
+void ShowPageReloadedNotice(platform::WindowHandle owner) {
+  // Only a page the player can see needs explaining.
+  if (platform::IsWindowVisible(owner)) Toast::Show(kPageReloadedNotice, owner);
 }
 
 }  // namespace dor_eved

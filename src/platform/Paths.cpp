@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,14 @@ std::u16string CombinePath(const std::u16string& folder, const std::u16string& n
   if (folder.empty()) return name;
   if (IsSeparator(folder.back())) return folder + name;
   return folder + u"/" + name;
+}
+
+std::u16string FileUrlOf(const std::u16string& path) {
+  gchar* url = g_filename_to_uri(ToUtf8(path).c_str(), nullptr, nullptr);
+  if (!url) return {};
+  std::u16string result = FromUtf8(url);
+  g_free(url);
+  return result;
 }
 
 }  // namespace platform

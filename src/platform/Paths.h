@@ -19,5 +19,7 @@ bool DirectoryExists(const std::u16string& path);
 bool CreateDirectoryTree(const std::u16string& path);
 // Joins a folder and a relative name with one separator between them.
 std::u16string CombinePath(const std::u16string& folder, const std::u16string& name);
+// The "file:" address of the absolute |path|; empty for a relative one.
+std::u16string FileUrlOf(const std::u16string& path);
 
 }  // namespace platform

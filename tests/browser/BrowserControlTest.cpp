@@ -1,14 +1,20 @@
 // The browser control and its event handler over real engine browsers.
 #include <gtk/gtk.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bridge/CefJSBridge.h"
 #include "browser/BrowserFixture.h"
 #include "browser/ClientApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/CefProcessMessage.h"
+#include "engine/WebViewBrowser.h"
+#include "platform/Text.h"
+#include "skin/resources/GlobalManager.h"
 
 namespace {
 
@@ -223,6 +229,92 @@ TEST_F(BrowserControlTest, DestroyingTheHostWhileLoadingReachesNoDestroyedObject
   window_->DestroyNative();
   CloseWindow();
   ASSERT_TRUE(waiter_.PollUntil([] { return dor_eved::CefManager::GetInstance()->browser_count() == 0; }));
+}
+
+// The control's recovery, with the client's own pages from the source tree.
+class BrowserRecoveryTest : public BrowserFixture {
+ protected:
+  static void SetUpTestSuite() {
+    ui::GlobalManager::Startup(platform::FromUtf8(KESTRUNE_SOURCE_DIR "/resources/"), u"themes/default",
+                               u"lang/zh_CN");
+  }
+  static void TearDownTestSuite() { ui::GlobalManager::Shutdown(); }
+
+  // Kills the web process of the control's page once the page has one.
+  void KillWebProcess() {
+    auto* browser = dynamic_cast<engine::WebViewBrowser*>(control_->GetBrowser().get());
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(waiter_.PollUntil([browser] { return browser->web_process_id() != 0; }));
+    ASSERT_EQ(kill(browser->web_process_id(), SIGKILL), 0);
+  }
+  int CountReports(const std::string& tag) const {
+    return static_cast<int>(std::count_if(reports_.begin(), reports_.end(), [&](const Report& r) { return r.tag == tag; }));
+  }
+  bool ShowsStoppedPage() const {
+    const std::string url = control_->main_frame_url().ToString();
+    return url.starts_with("file:") && url.ends_with("/resources/pages/stopped.html");
+  }
+};
+
+TEST_F(BrowserRecoveryTest, EndedWebProcessIsReloadedThriceThenTheStoppedPageWaitsForThePlayer) {
+  WaitForBrowser();
+  int recovered = 0;
+  control_->SetPageRecoveredHandler([&] {
+    ++recovered;
+    waiter_.Poke();
+  });
+  // Registered once for this browser; the reloaded pages find it again.
+  ASSERT_TRUE(control_->RegisterNativeFunction(
+      u"Local", [](const std::string&, dor_eved::ReportResult report) { report(false, R"({"local":1})"); }, false));
+  server_.AddPage("/game", std::string(kReportScript) +
+                               "<input id=field><script>field.focus();"
+                               "DedEreZudAzozudid.register('Never', () => {});"
+                               "DedEreZudAzozudid.call('Local', {}, (error, result) => report('local', [error, result]));"
+                               "</script>");
+  const std::string game = server_.Url("/game");
+  Load("/game");
+  ASSERT_TRUE(WaitForReport("local"));
+  EXPECT_EQ(FindReport("local")->json, R"({"tag":"local","value":[false,{"local":1}]})");
+  dor_eved::BrowserHandler* handler = control_->browser_handler();
+  EXPECT_TRUE(handler->focused_node_editable());
+  // A call into the page that its web process will never answer.
+  bool answered = false;
+  ASSERT_TRUE(control_->CallPageFunction(u"Never", "{}", [&](const std::string&) { answered = true; }));
+  EXPECT_EQ(control_->script_bridge()->waiting_native_callbacks(), 1u);
+
+  auto* manager = dor_eved::CefManager::GetInstance();
+  for (int round = 1; round <= dor_eved::ReloadLimit::kMaxReloads; ++round) {
+    SCOPED_TRACE(round);
+    KillWebProcess();
+    ASSERT_TRUE(waiter_.RunUntil([&] { return recovered == round; }));
+    ASSERT_TRUE(waiter_.RunUntil([&] { return CountReports("local") == round + 1; }));
+    EXPECT_EQ(control_->main_frame_url().ToString(), game);
+    EXPECT_EQ(server_.Hits("/game"), round + 1);
+    EXPECT_EQ(control_->script_bridge()->waiting_native_callbacks(), 0u);
+    EXPECT_EQ(manager->browser_count(), 1);
+    EXPECT_EQ(handler->browser_count(), 1u);
+  }
+  EXPECT_FALSE(answered);
+
+  // The fourth end within the minute: the client's own page, no reload.
+  const size_t loads = load_ends_.size();
+  KillWebProcess();
+  ASSERT_TRUE(waiter_.RunUntil([&] { return load_ends_.size() > loads; }));
+  EXPECT_TRUE(ShowsStoppedPage()) << control_->main_frame_url().ToString();
+  EXPECT_EQ(control_->stopped_address().ToString(), game);
+  EXPECT_EQ(server_.Hits("/game"), dor_eved::ReloadLimit::kMaxReloads + 1);
+  EXPECT_EQ(recovered, dor_eved::ReloadLimit::kMaxReloads);
+  // The field focused in the dead process is no longer anybody's.
+  EXPECT_FALSE(handler->focused_node_editable());
+
+  // Its reload button brings the page back, and with it the reloads.
+  control_->GetBrowser()->GetMainFrame()->LoadURL(CefString("javascript:document.getElementById('reload').click()"));
+  ASSERT_TRUE(waiter_.PollUntil([&] { return control_->main_frame_url().ToString() == game; }));
+  ASSERT_TRUE(waiter_.RunUntil([&] { return CountReports("local") == dor_eved::ReloadLimit::kMaxReloads + 2; }));
+  EXPECT_TRUE(control_->stopped_address().empty());
+  KillWebProcess();
+  ASSERT_TRUE(waiter_.RunUntil([&] { return recovered == dor_eved::ReloadLimit::kMaxReloads + 1; }));
+  EXPECT_EQ(manager->browser_count(), 1);
 }
 
 TEST(ClientAppSwitchesTest, BrowserProcessGetsTheSevenSwitchesInOrder) {

@@ -75,6 +75,9 @@ class RecordingClient : public CefClient,
   }
   bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request, bool,
                       bool is_redirect) override;
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t status) override {
+    terminations.push_back(status);
+  }
   bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, cef_jsdialog_type_t, const CefString& message,
                   const CefString&, CefRefPtr<CefJSDialogCallback>, bool& suppress) override {
     dialogs.push_back(message.ToString());
@@ -95,6 +98,7 @@ class RecordingClient : public CefClient,
   std::vector<std::string> titles, addresses, popups, navigations, dialogs, console;
   std::vector<std::pair<std::string, int>> load_ends;  // (main|sub, status)
   std::vector<int> load_errors;
+  std::vector<cef_termination_status_t> terminations;
   std::vector<CefRefPtr<CefProcessMessage>> messages;
   std::vector<CefRefPtr<CefFrame>> message_frames;
 

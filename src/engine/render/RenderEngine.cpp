@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/EngineLog.h"
 #include "engine/render/FocusTracker.h"
 #include "engine/render/ScriptContext.h"
@@ -76,7 +78,16 @@ void RenderEngine::OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpoin
   // before any page script of this process can have written much.
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kPageCreated, nullptr), nullptr,
                                        &RenderEngine::OnConsoleWish, new uint64_t(browser->id()));
+  engine->AnnounceProcess(*browser);
   if (engine->handler_) engine->handler_->OnBrowserCreated(browser, nullptr);
+}
+
+void RenderEngine::AnnounceProcess(PageBrowser& browser) {
+  // The browser process has no other way to learn which process serves the
+  // page: its log and its hang watch need it.
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(kPageProcess);
+  message->GetArgumentList()->SetInt(0, static_cast<int>(getpid()));
+  SendToBrowser(browser, FrameRef{-1, true, std::string()}, *message);
 }
 
 void RenderEngine::OnConsoleWish(GObject* page, GAsyncResult* result, gpointer page_id) {
@@ -161,9 +172,15 @@ CefRefPtr<CefFrame> RenderEngine::TargetFrame(PageBrowser& browser, const FrameR
 
 gboolean RenderEngine::OnUserMessage(WebKitWebPage* page, WebKitUserMessage* user_message, gpointer self) {
   auto* engine = static_cast<RenderEngine*>(self);
+  const char* name = webkit_user_message_get_name(user_message);
+  if (g_strcmp0(name, kProcessPing) == 0) {
+    // The answer itself is the news: this main thread is not stuck.
+    auto answer = GObjectPtr<WebKitUserMessage>::Retain(webkit_user_message_new(kProcessPing, nullptr));
+    webkit_user_message_send_reply(user_message, answer.get());
+    return TRUE;
+  }
   PageBrowser* browser = engine->FindBrowser(webkit_web_page_get_id(page));
   FrameRef ref;
-  const char* name = webkit_user_message_get_name(user_message);
   CefRefPtr<CefProcessMessage> message = DecodeMessage(name, webkit_user_message_get_parameters(user_message), &ref);
   if (!browser || !message) return FALSE;
   CefRefPtr<PageBrowser> keep(browser);

@@ -47,6 +47,7 @@ class RenderEngine {
   static void OnPageGone(gpointer self, GObject* page);
   static void OnConsoleWish(GObject* page, GAsyncResult* result, gpointer page_id);
 
+  void AnnounceProcess(PageBrowser& browser);
   void HandleEngineMessage(PageBrowser& browser, PageFrame* frame, const char* name, const CefProcessMessage& message);
   // The frame a message from the browser process is for: null when it was
   // meant for a frame that is gone, or for the page of another web process.

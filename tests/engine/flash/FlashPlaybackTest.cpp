@@ -11,6 +11,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
+#include "engine/WebViewBrowser.h"
 
 namespace {
 
@@ -165,12 +166,19 @@ TEST_F(FlashTest, RuntimeSchemeAnswersGetForItsFilesOnly) {
 
 TEST_F(FlashTest, EachBrowserKeepsItsOwnSettings) {
   CefRefPtr<CefBrowser> first = CreateBrowser();
-  CefRefPtr<CefBrowser> second = CreateBrowser();
+  LoadAndWait(first, server_->Url("/notflash.html"));
+  // Under process-per-site a browser created for the same site shares the
+  // first one's web process, but not its settings.
+  CefRefPtr<CefBrowser> second = CreateBrowser(server_->Url("/corrupt.html"));
+  auto process = [](CefRefPtr<CefBrowser> browser) {
+    auto* view = dynamic_cast<engine::WebViewBrowser*>(browser.get());
+    test::RunUntil([&] { return view->web_process_id() != 0; });
+    return view->web_process_id();
+  };
+  EXPECT_EQ(process(first), process(second));
   auto settings = [](CefRefPtr<CefBrowser> browser) {
     return webkit_web_view_get_settings(WEBKIT_WEB_VIEW(browser->GetHost()->GetWindowHandle()));
   };
-  // With the client's process model the views share a web process, but not
-  // their settings.
   EXPECT_NE(settings(first), settings(second));
   CefRefPtr<test::RecordingClient> tools = new test::RecordingClient();
   first->GetHost()->ShowDevTools(CefWindowInfo(), tools, CefBrowserSettings(), CefPoint());

@@ -1,0 +1,189 @@
+// The web process behind each browser, in real WebKit views with the client's
+// process model: which browsers share a process, what a browser hears when
+// its process ends (killed, crashed, hung), and what it keeps for the reload.
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/CefApp.h"
+#include "engine/CefCommandLine.h"
+#include "engine/EngineFixture.h"
+#include "engine/EngineLog.h"
+#include "engine/WebViewBrowser.h"
+
+namespace {
+
+using test::RunUntil;
+
+class PerSiteApp : public CefApp {
+ public:
+  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
+    if (type.empty()) command_line->AppendSwitch("process-per-site");
+  }
+  IMPLEMENT_REFCOUNTING(PerSiteApp);
+};
+
+// Runs the main loop for |seconds|.
+void Pump(int seconds) {
+  bool done = false;
+  g_timeout_add_seconds(seconds, [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &done);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+}
+
+// Whether |pid| still catches SIGSEGV (false once it has gone).
+bool CatchesSegv(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGSEGV - 1)) & 1;
+  return false;
+}
+
+// Sends |signal| the way a fault would end the process. JavaScriptCore
+// catches SIGSEGV for faults of its own and passes over one it did not
+// cause, putting back the default action; a real fault then recurs and ends
+// the process. A signal sent from outside has to come once more for that.
+void SignalAsFault(int pid, int signal) {
+  ASSERT_EQ(kill(pid, signal), 0);
+  if (signal != SIGSEGV) return;
+  RunUntil([pid] { return !CatchesSegv(pid); });
+  kill(pid, signal);
+}
+
+std::string ReadLog() {
+  std::ifstream file(engine::EngineLog::Get().path());
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class WebProcessTest : public test::EngineTest {
+ protected:
+  static void SetUpTestSuite() {
+    StartEngine(new PerSiteApp());
+    server_->Add("/page", "<html><head><title>Page</title></head><body>page</body></html>");
+    server_->Add("/other", "<html><head><title>Other</title></head><body>other</body></html>");
+  }
+
+  static engine::WebViewBrowser& View(CefRefPtr<CefBrowser> browser) {
+    return *dynamic_cast<engine::WebViewBrowser*>(browser.get());
+  }
+  // The page's process, once the render half has announced it.
+  static int WaitForProcess(CefRefPtr<CefBrowser> browser) {
+    RunUntil([&] { return View(browser).web_process_id() != 0; });
+    return View(browser).web_process_id();
+  }
+  bool WaitForTermination(size_t count, int seconds = 20) {
+    return RunUntil([&] { return client_->terminations.size() >= count; }, seconds);
+  }
+  // The same server under another host name: another site.
+  static std::string OtherSite(const std::string& path) {
+    std::string url = server_->Url(path);
+    return url.replace(url.find("127.0.0.1"), 9, "localhost");
+  }
+};
+
+TEST_F(WebProcessTest, BrowsersShareAProcessOnlyWithTheirSite) {
+  CefRefPtr<CefBrowser> first = CreateBrowser();
+  LoadAndWait(first, server_->Url("/page"));
+  const int first_process = WaitForProcess(first);
+
+  CefRefPtr<CefBrowser> same_site = CreateBrowser(server_->Url("/other"));
+  CefRefPtr<CefBrowser> other_site = CreateBrowser(OtherSite("/other"));
+  // Created without an address: its site is unknown, so it shares nothing.
+  CefRefPtr<CefBrowser> unknown = CreateBrowser();
+  LoadAndWait(unknown, server_->Url("/other"));
+
+  EXPECT_EQ(WaitForProcess(same_site), first_process);
+  EXPECT_NE(WaitForProcess(other_site), first_process);
+  EXPECT_NE(WaitForProcess(unknown), first_process);
+  EXPECT_NE(WaitForProcess(unknown), WaitForProcess(other_site));
+}
+
+TEST_F(WebProcessTest, KilledProcessIsReportedAndTheReloadKeepsAddressMuteAndFocus) {
+  const struct {
+    int signal;
+    const char* name;
+  } kCases[] = {{SIGKILL, "SIGKILL"}, {SIGSEGV, "SIGSEGV"}};
+  const std::string page = server_->Url("/page");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CefRefPtr<CefBrowser> browser = CreateBrowser();
+    LoadAndWait(browser, page);
+    CefRefPtr<CefBrowserHost> host = browser->GetHost();
+    host->SetAudioMuted(true);
+    host->SetFocus(true);
+    const int process = WaitForProcess(browser);
+    const size_t terminations = client_->terminations.size();
+    const int alive = client_->alive;
+
+    SignalAsFault(process, c.signal);
+    ASSERT_TRUE(WaitForTermination(terminations + 1));
+    EXPECT_EQ(client_->terminations.back(), TS_PROCESS_CRASHED);
+    EXPECT_EQ(View(browser).web_process_id(), 0);
+    EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), page);
+
+    client_->titles.clear();
+    size_t loads = client_->load_ends.size();
+    browser->Reload();
+    ASSERT_TRUE(RunUntil([&] { return client_->load_ends.size() > loads; }));
+    const int next = WaitForProcess(browser);
+    EXPECT_NE(next, process);
+    EXPECT_TRUE(WaitForTitle("Page"));
+    EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), page);
+    EXPECT_TRUE(host->IsAudioMuted());
+    EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(View(browser).view())));
+    EXPECT_EQ(client_->alive, alive);
+
+    const std::string log = ReadLog();
+    const std::string id = std::to_string(browser->GetIdentifier());
+    EXPECT_NE(log.find("Web process " + std::to_string(process) + " of browser " + id + " crashed; last address " + page),
+              std::string::npos);
+    EXPECT_NE(log.find("Browser " + id + " recovered: " + page + " in web process " + std::to_string(next)),
+              std::string::npos);
+    // Closing ends no process the browser would hear of.
+    const size_t ended = client_->terminations.size();
+    host->CloseBrowser(true);
+    RunUntil([&] { return client_->alive < alive; });
+    Pump(1);
+    EXPECT_EQ(client_->terminations.size(), ended);
+  }
+}
+
+TEST_F(WebProcessTest, HungProcessIsTerminatedOnlyWhileShown) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  const int process = WaitForProcess(browser);
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  host->WasHidden(true);
+  Eval(browser, "for (;;) {}");
+
+  // Hidden, the stuck page is nobody's trouble.
+  const int hang_limit_s = engine::WebProcessWatch::kHangLimitMs / 1000;
+  const int judged_s = (engine::WebProcessWatch::kPingTimeoutMs + engine::WebProcessWatch::kHangLimitMs) / 1000 + 2;
+  Pump(judged_s);
+  EXPECT_TRUE(client_->terminations.empty());
+  EXPECT_EQ(View(browser).web_process_id(), process);
+
+  host->WasHidden(false);
+  ASSERT_TRUE(WaitForTermination(1, judged_s + 10));
+  EXPECT_EQ(client_->terminations.back(), TS_PROCESS_WAS_KILLED);
+  const std::string log = ReadLog();
+  const std::string what = "Web process " + std::to_string(process) + " of browser " +
+                           std::to_string(browser->GetIdentifier());
+  EXPECT_NE(log.find(what + " has not responded for " + std::to_string(hang_limit_s) + " s"), std::string::npos);
+  EXPECT_NE(log.find(what + " hung and was terminated"), std::string::npos);
+
+  size_t loads = client_->load_ends.size();
+  browser->Reload();
+  ASSERT_TRUE(RunUntil([&] { return client_->load_ends.size() > loads; }));
+  EXPECT_NE(WaitForProcess(browser), process);
+  // Our own termination was heard once, as the hang.
+  EXPECT_EQ(client_->terminations.size(), 1u);
+}
+
+}  // namespace
