@@ -39,7 +39,6 @@ class CefForm : public ui::ShadowWndBase {
   // once a second (the rest are dropped and logged). Engine thread.
   bool OnPopupLink(const std::u16string& address, bool user_gesture);
 
-
  private:
   // The first address: start URL + "&uid=" + uid + "&suid=" + file name.
   std::u16string FirstAddress() const;
