@@ -2,8 +2,9 @@
 
 #include "forms/CefForm.h"
 #include "forms/CefGameForm.h"
+#include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
-#include "forms/NavigationPolicy.h"
+#include "forms/PlatformAddresses.h"
 #include "platform/MessageQueue.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -20,12 +21,6 @@ namespace {
 // Overlapped-window style without the maximise box; created hidden.
 constexpr uint32_t kStartWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
-template <typename T>
-T* IfAlive(T* window, const std::weak_ptr<base::WeakFlag>& alive) {
-  auto flag = alive.lock();
-  return flag && flag->IsAlive() ? window : nullptr;
-}
-
 }  // namespace
 
 BasicForm::BasicForm() = default;
@@ -41,10 +36,6 @@ bool BasicForm::Open() {
 
 std::u16string BasicForm::GetWindowClassName() const { return kStartWindowClass; }
 
-CefForm* BasicForm::login_window() const { return IfAlive(login_, login_alive_); }
-
-CefGameForm* BasicForm::game_window() const { return IfAlive(game_, game_alive_); }
-
 void BasicForm::InitWindow() {
   SetWindowTitle(u"Kestrune");
   if (auto* root = GetRoot())
@@ -55,13 +46,10 @@ void BasicForm::InitWindow() {
   start_url_ = StartUrl(HostSettings::Compiled());
 
   auto* login = new CefForm(uid_, file_name_, start_url_);
-  login_ = login;
-  login_alive_ = login->GetWeakFlag();
+  login_ = ui::WindowRef<CefForm>(login);
   login->SetStartWindow(GetHWND());
-  if (!login->Create(GetHWND(), kLoginWindowClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false)) {
-    login_ = nullptr;  // It has deleted itself.
-    return;
-  }
+  // A failed creation has deleted the window (and emptied the reference).
+  if (!login->Create(GetHWND(), kLoginWindowClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false)) return;
   login->ShowWindow(false, false);
 }
 
@@ -89,7 +77,7 @@ platform::LRESULT BasicForm::HandleMessage(UINT message, WPARAM wparam, LPARAM l
 }
 
 void BasicForm::PlaceLoginWindow() {
-  CefForm* login = login_window();
+  CefForm* login = login_.get();
   if (!login || !IsWindowVisible(GetHWND())) return;
   // From the real rectangles, whatever the message carried.
   ui::Rect start = GetWindowRect();
@@ -103,28 +91,26 @@ void BasicForm::PlaceLoginWindow() {
 void BasicForm::OpenGame(std::unique_ptr<std::u16string> address) {
   if (!address) return;
   auto* game = new CefGameForm(*address);
-  game_ = game;
-  game_alive_ = game->GetWeakFlag();
+  game_ = ui::WindowRef<CefGameForm>(game);
   game->SetStartWindow(GetHWND());
   address.reset();
   if (!game->Create(nullptr, kGameWindowClass, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE, 0, false)) {
     // It has deleted itself (the toolkit told the player why). The player
     // keeps the start and login windows rather than nothing at all.
-    game_ = nullptr;
     return;
   }
-  if (CefForm* login = login_window()) login->ShowWindow(false, false);
+  if (CefForm* login = login_.get()) login->ShowWindow(false, false);
   ShowWindow(false, false);
 }
 
 void BasicForm::BackToStart() {
-  if (CefForm* login = login_window()) login->Reload();
+  if (CefForm* login = login_.get()) login->Reload();
   ShowWindow(true, true);
 }
 
 bool BasicForm::OnClicked(const ui::EventArgs& args) {
   if (!args.sender || args.sender->GetName() != u"btn_close") return true;
-  if (CefForm* login = login_window()) {
+  if (CefForm* login = login_.get()) {
     login->SetPos(ui::Rect{}, SWP_HIDEWINDOW | SWP_NOACTIVATE, GetHWND());
     login->Close(1);
   }

@@ -5,6 +5,7 @@
 
 #include "skin/controls/EventArgs.h"
 #include "skin/window/WindowImplBase.h"
+#include "skin/window/WindowRef.h"
 
 namespace dor_eved {
 
@@ -36,12 +37,6 @@ class BasicForm : public ui::WindowImplBase {
   void InitWindow() override;
   LRESULT OnClose(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
 
-  // The login window while it exists, else null.
-  CefForm* login_window() const;
-  // The latest game window while it exists, else null.
-  CefGameForm* game_window() const;
-  const std::u16string& start_url() const { return start_url_; }
-
  private:
   bool OnClicked(const ui::EventArgs& args);
   void PlaceLoginWindow();
@@ -49,12 +44,9 @@ class BasicForm : public ui::WindowImplBase {
   void BackToStart();
   void ReadConfig();
 
-  // Non-owning; the windows delete themselves. The flags tell whether they
-  // still exist.
-  CefForm* login_ = nullptr;
-  std::weak_ptr<base::WeakFlag> login_alive_;
-  CefGameForm* game_ = nullptr;
-  std::weak_ptr<base::WeakFlag> game_alive_;
+  // The windows delete themselves; these empty when they go.
+  ui::WindowRef<CefForm> login_;
+  ui::WindowRef<CefGameForm> game_;  // the latest one
   std::u16string uid_;
   std::u16string file_name_;
   std::u16string start_url_;

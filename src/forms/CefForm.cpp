@@ -3,21 +3,18 @@
 #include <memory>
 
 #include "browser/CefManager.h"
-#include "browser/CefNativeControl.h"
 #include "engine/EngineLog.h"
+#include "forms/ClientControlFactory.h"
+#include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
 #include "forms/NativeNotice.h"
 #include "forms/NavigationPolicy.h"
+#include "forms/PlatformAddresses.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/window/WindowApi.h"
 
 namespace dor_eved {
-
-ui::Control* CreateClientControl(const std::u16string& element_name) {
-  if (element_name == u"CefControl") return new CefNativeControl();
-  return nullptr;
-}
 
 CefForm::CefForm(std::u16string uid, std::u16string file_name, std::u16string start_url)
     : uid_(std::move(uid)), file_name_(std::move(file_name)), start_url_(std::move(start_url)) {}
@@ -81,12 +78,7 @@ bool CefForm::OnPopupLink(const std::u16string& address, bool user_gesture) {
 
 void CefForm::OnLoadEnd(int) {
   if (!browser_) return;
-  browser_->RegisterNativeFunction(
-      u"ShowMessageBox",
-      ToWeakCallback([this](const std::string& params, ReportResult report) {
-        ShowMessageBoxForPage(GetHWND(), params, report);
-      }),
-      false);
+  RegisterShowMessageBox(*browser_, *this);
   // The login window floats over the start window: while the game runs
   // without it, a page reloaded behind the scenes stays out of sight.
   if (!start_window_ || platform::IsWindowVisible(start_window_)) ShowWindow(true, true);

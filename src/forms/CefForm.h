@@ -39,11 +39,9 @@ class CefForm : public ui::ShadowWndBase {
   // once a second (the rest are dropped and logged). Engine thread.
   bool OnPopupLink(const std::u16string& address, bool user_gesture);
 
-  CefControlBase* browser_control() const { return browser_; }
+ private:
   // The first address: start URL + "&uid=" + uid + "&suid=" + file name.
   std::u16string FirstAddress() const;
-
- private:
   void OnLoadEnd(int http_status_code);
   bool OnClicked(const ui::EventArgs& args);
 
@@ -54,8 +52,5 @@ class CefForm : public ui::ShadowWndBase {
   std::u16string start_url_;
   PopupThrottle popup_throttle_;  // engine thread
 };
-
-// Makes the browser control of the client's layouts ("CefControl").
-ui::Control* CreateClientControl(const std::u16string& element_name);
 
 }  // namespace dor_eved

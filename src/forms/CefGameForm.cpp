@@ -1,7 +1,8 @@
 #include "forms/CefGameForm.h"
 
 #include "browser/CefManager.h"
-#include "forms/CefForm.h"
+#include "forms/ClientControlFactory.h"
+#include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
 #include "forms/GameTitle.h"
 #include "forms/NativeNotice.h"
@@ -48,14 +49,7 @@ void CefGameForm::InitWindow() {
 }
 
 void CefGameForm::SubscribeBrowser() {
-  browser_->SetLoadEndHandler(ToWeakCallback([this](int) {
-    browser_->RegisterNativeFunction(
-        u"ShowMessageBox",
-        ToWeakCallback([this](const std::string& params, ReportResult report) {
-          ShowMessageBoxForPage(GetHWND(), params, report);
-        }),
-        false);
-  }));
+  browser_->SetLoadEndHandler(ToWeakCallback([this](int) { RegisterShowMessageBox(*browser_, *this); }));
   // Every navigation proceeds, and new windows replace the game page.
   browser_->SetBeforeBrowseHandler(
       ToWeakCallback([](CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool) { return false; }));

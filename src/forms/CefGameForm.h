@@ -30,8 +30,6 @@ class CefGameForm : public ui::ShadowWndBase {
   void InitWindow() override;
   LRESULT OnClose(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
 
-  CefControlBase* browser_control() const { return browser_; }
-
  private:
   void SubscribeBrowser();
   void SetTitleFromAddress();

@@ -11,9 +11,4 @@ namespace dor_eved {
 constexpr platform::UINT WM_OPEN_GAME = platform::WM_USER + 100;
 constexpr platform::UINT WM_BACK_TO_START = platform::WM_USER + 101;
 
-// Class names, also the texts the windows are created with.
-inline constexpr char16_t kStartWindowClass[] = u"Game_start";
-inline constexpr char16_t kLoginWindowClass[] = u"Game_login";
-inline constexpr char16_t kGameWindowClass[] = u"Game_client";
-
 }  // namespace dor_eved

@@ -20,11 +20,6 @@ bool StartsWithNoCase(const std::u16string& text, std::u16string_view prefix) {
 
 }  // namespace
 
-const HostSettings& HostSettings::Compiled() {
-  static const HostSettings hosts{KESTRUNE_PLATFORM_MAIN_HOST, KESTRUNE_PAYMENT_HOST, KESTRUNE_GAME_HOST};
-  return hosts;
-}
-
 NavigationDecision ClassifyNavigation(const std::u16string& address, const HostSettings& hosts) {
   if (Contains(address, u"m=game")) return NavigationDecision::kOpenGame;
   if (Contains(address, u"mg/s/new_server/")) return NavigationDecision::kCancel;
@@ -39,15 +34,6 @@ NavigationDecision ClassifyNavigation(const std::u16string& address, const HostS
 
 bool IsWebAddress(const std::u16string& address) {
   return StartsWithNoCase(address, u"http:") || StartsWithNoCase(address, u"https:");
-}
-
-std::u16string AccessPageAddress(const std::u16string& start_url, const std::u16string& uid,
-                                 const std::u16string& file_name) {
-  return start_url + u"&uid=" + uid + u"&suid=" + file_name;
-}
-
-std::u16string StartUrl(const HostSettings& hosts) {
-  return u"http://" + hosts.platform_main_host + u"/game/s/wdAccess/" + u"?name=vopa";
 }
 
 }  // namespace dor_eved

@@ -7,6 +7,7 @@
 #include "platform/window/WindowApi.h"
 #include "skin/controls/Control.h"
 #include "skin/controls/RichEdit.h"
+#include "skin/window/WindowRef.h"
 
 namespace dor_eved {
 
@@ -20,10 +21,10 @@ constexpr int kUnlimitedHeight = 99999;
 
 void Toast::Show(const std::u16string& text, WindowHandle owner) {
   auto* toast = new Toast;
-  const std::weak_ptr<base::WeakFlag> alive = toast->GetWeakFlag();
+  const ui::WindowRef<Toast> alive(toast);
   const uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
   // A failed creation has deleted the toast already.
-  if (!toast->Create(owner, u"", style, 0, true) || alive.expired()) return;
+  if (!toast->Create(owner, u"", style, 0, true) || !alive.get()) return;
   toast->SetContent(text);
   base::ThreadManager::PostDelayedTask(base::kThreadUI, toast->ToWeakCallback([toast] { toast->Close(1); }),
                                        std::chrono::milliseconds(kCloseDelayMs));

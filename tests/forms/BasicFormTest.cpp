@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/BasicForm.h"
+#include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
 #include "platform/WindowTestSupport.h"
 #include "platform/window/NativeWindow.h"

@@ -5,7 +5,7 @@
 
 #include "base/ThreadManager.h"
 #include "forms/CefGameForm.h"
-#include "forms/FormMessages.h"
+#include "forms/FormClassNames.h"
 #include "platform/WindowTestSupport.h"
 #include "platform/window/WindowApi.h"
 #include "skin/controls/Control.h"

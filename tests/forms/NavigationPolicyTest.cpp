@@ -44,9 +44,3 @@ TEST(NavigationPolicyTest, OnlyHttpAndHttpsGoToTheSystemBrowser) {
   EXPECT_FALSE(dor_eved::IsWebAddress(u"javascript:alert(1)"));
   EXPECT_FALSE(dor_eved::IsWebAddress(u"http"));
 }
-
-TEST(NavigationPolicyTest, AddressesAreConcatenatedAsTheyStand) {
-  EXPECT_EQ(dor_eved::StartUrl(kHosts), u"http://www.vopa.test/game/s/wdAccess/?name=vopa");
-  EXPECT_EQ(dor_eved::AccessPageAddress(u"S", u"", u""), u"S&uid=&suid=");
-  EXPECT_EQ(dor_eved::AccessPageAddress(u"S", u"a&b #c", u"f"), u"S&uid=a&b #c&suid=f");
-}

@@ -6,43 +6,39 @@ namespace ui {
 
 using namespace platform;
 
-ShadowWndBase::~ShadowWndBase() = default;
-
 Window::HWND ShadowWndBase::Create(HWND parent, const std::u16string& title, uint32_t style, uint32_t ex_style, bool,
                                    const Rect& rect) {
   HWND hwnd = Window::Create(parent, title, style, ex_style, false, rect);
   if (!hwnd) return nullptr;
-  auto* shadow = new ShadowWindow(this);
-  if (shadow->Create()) {
-    shadow_ = shadow;
-    shadow_alive_ = shadow->GetWeakFlag();
-  }
+  (new ShadowWindow(this))->Create();
   return hwnd;
 }
 
-ShadowWindow* ShadowWndBase::GetShadowWindow() const { return shadow_alive_.expired() ? nullptr : shadow_; }
-
-ShadowWindow::ShadowWindow(Window* main) : main_(main), main_alive_(main->GetWeakFlag()) {}
+ShadowWindow::ShadowWindow(Window* main) : main_(main) {}
 
 ShadowWindow::~ShadowWindow() {
-  if (!main_alive_.expired()) main_->RemoveMessageFilter(this);
+  if (Window* main = main_.get()) main->RemoveMessageFilter(this);
 }
 
 bool ShadowWindow::Create() {
   const uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
   // A failed creation deletes this object; only the handle may be used then.
-  const std::weak_ptr<base::WeakFlag> alive = GetWeakFlag();
+  const WindowRef<ShadowWindow> self(this);
   HWND hwnd = Window::Create(nullptr, u"ShadowWindow", style, WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, true);
-  if (!hwnd || alive.expired()) return false;
+  if (!hwnd || !self.get()) return false;
   hwnd->SetMouseTransparent(true);
   EnableWindow(hwnd, false);
-  main_->AddMessageFilter(this);
-  if (IsWindowVisible(main_->GetHWND())) FollowMain();
+  if (Window* main = main_.get()) {
+    main->AddMessageFilter(this);
+    if (IsWindowVisible(main->GetHWND())) FollowMain();
+  }
   return true;
 }
 
 void ShadowWindow::FollowMain() {
-  HWND main = main_->GetHWND();
+  const Window* main_window = main_.get();
+  if (!main_window) return;
+  HWND main = main_window->GetHWND();
   if (!IsWindowVisible(main) || IsIconic(main) || !GetHWND()) return;
   // Without a compositor the shadow's translucent pixels would show as a
   // solid dark frame over whatever lies below: show none.
@@ -76,7 +72,7 @@ void ShadowWindow::FilterMessage(UINT message, WPARAM wparam, LPARAM) {
     case WM_CLOSE:
     case WM_DESTROY:
       // The main window is going (closing, or destroyed with its owner).
-      main_->RemoveMessageFilter(this);
+      if (Window* main = main_.get()) main->RemoveMessageFilter(this);
       ShowWindow(false);
       if (GetHWND()) DestroyWindow(GetHWND());
       break;

@@ -1,29 +1,20 @@
 #pragma once
 
 #include "skin/window/WindowImplBase.h"
+#include "skin/window/WindowRef.h"
 
 namespace ui {
 
-class ShadowWindow;
-
 // A window whose shadow is a separate, mouse-transparent window that
 // follows it, so that the window itself can stay non-layered (a browser
-// view inside it needs that).
+// view inside it needs that). The shadow window owns itself and closes with
+// this one.
 class ShadowWndBase : public WindowImplBase {
  public:
-  ShadowWndBase() = default;
-  ~ShadowWndBase() override;
-
   // Creates the window non-layered whatever |layered| says, then its shadow
   // window.
   HWND Create(HWND parent, const std::u16string& title, uint32_t style, uint32_t ex_style, bool layered = false,
               const Rect& rect = Rect{});
-
-  ShadowWindow* GetShadowWindow() const;
-
- private:
-  ShadowWindow* shadow_ = nullptr;
-  std::weak_ptr<base::WeakFlag> shadow_alive_;
 };
 
 // The shadow window: "ShadowWindow" from "shadow.xml" in the skin folder
@@ -47,8 +38,7 @@ class ShadowWindow : public WindowImplBase, public MessageFilter {
 
  private:
   void FollowMain();
-  Window* main_;
-  std::weak_ptr<base::WeakFlag> main_alive_;
+  WindowRef<Window> main_;
 };
 
 }  // namespace ui

@@ -1,0 +1,14 @@
+#include "forms/PlatformAddresses.h"
+
+namespace dor_eved {
+
+std::u16string StartUrl(const HostSettings& hosts) {
+  return u"http://" + hosts.platform_main_host + u"/game/s/wdAccess/" + u"?name=vopa";
+}
+
+std::u16string AccessPageAddress(const std::u16string& start_url, const std::u16string& uid,
+                                 const std::u16string& file_name) {
+  return start_url + u"&uid=" + uid + u"&suid=" + file_name;
+}
+
+}  // namespace dor_eved

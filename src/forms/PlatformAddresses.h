@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "forms/HostSettings.h"
+
+namespace dor_eved {
+
+// The start URL: "http://" + platform main host + "/game/s/wdAccess/?name=vopa".
+std::u16string StartUrl(const HostSettings& hosts);
+
+// The login window's first address: plain concatenation, nothing escaped.
+std::u16string AccessPageAddress(const std::u16string& start_url, const std::u16string& uid,
+                                 const std::u16string& file_name);
+
+}  // namespace dor_eved
