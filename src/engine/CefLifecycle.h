@@ -45,6 +45,6 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
                    void* windows_sandbox_info);
 
 // Closes every browser still open (without further notifications), drops
-// pending engine tasks and releases the web context. UI thread, after the UI
+// the tasks pending in the engine's own queue and releases the web context. UI thread, after the UI
 // loop has ended.
 void CefShutdown();
