@@ -77,7 +77,7 @@ std::u16string CefManager::DefaultDataFolder() const {
 bool CefManager::Initialize(const std::u16string& data_folder, CefSettings& settings) {
   offscreen_rendering_ = false;
   CefMainArgs args;  // The engine reads the process's own command line.
-  CefRefPtr<ClientApp> app(new ClientApp());
+  CefRefPtr<ClientApp> app(new ClientApp(offscreen_rendering_));
   if (CefExecuteProcess(args, app.get(), nullptr) >= 0) return false;
   FillSettings(data_folder, settings);
   engine::SetUiTaskRunner(&g_ui_loop_runner);
