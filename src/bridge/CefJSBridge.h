@@ -58,7 +58,7 @@ class CefJSBridge {
   // |browser|'s web process ended: the callbacks waiting for its pages are
   // dropped unanswered. Registered functions stay. Any thread.
   void DropNativeCallbacksOf(CefRefPtr<CefBrowser> browser);
-  size_t waiting_native_callbacks() const { return registry_.WaitingCallbacks(); }
+  size_t waiting_native_callbacks() const { return registry_->WaitingCallbacks(); }
 
   // Render half (render process main thread only) ---------------------------
 

@@ -6,9 +6,8 @@
 // Process-level start and stop of the engine (WebKitGTK).
 //
 // The engine's runtime folder holds the web-process extension module: the
-// folder "cef" beside the executable, or the folder named by the environment
-// variable KESTRUNE_ENGINE_RUNTIME_DIR when it is set (tests use this to load
-// their own module).
+// folder "cef" beside the executable, or the one the settings name
+// (CefSettings::runtime_dir_path).
 //
 // Command-line switches the application object appends in
 // OnBeforeCommandLineProcessing are recorded, and applied where WebKit has an
