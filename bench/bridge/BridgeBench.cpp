@@ -329,11 +329,11 @@ int main() {
   const std::string folder = temp;
   g_free(temp);
 
-  setenv("KESTRUNE_ENGINE_RUNTIME_DIR", KESTRUNE_BENCH_RUNTIME_DIR, 1);
   base::MessageLoop loop(base::MessageLoop::Kind::kUI);
   base::ThreadManager::RegisterThread(base::kThreadUI);
   CefSettings settings{};
   settings.size = sizeof(settings);
+  settings.runtime_dir_path = KESTRUNE_BENCH_RUNTIME_DIR;
   const std::u16string data_folder(folder.begin(), folder.end());
   if (!dor_eved::CefManager::GetInstance()->Initialize(data_folder + u"/data/", settings)) {
     fprintf(stderr, "the engine did not start\n");

@@ -127,10 +127,10 @@ int main() {
   std::string url = uri;
   g_free(uri);
 
-  g_setenv("KESTRUNE_ENGINE_RUNTIME_DIR", KESTRUNE_BENCH_ENGINE_RUNTIME_DIR, TRUE);
   CefSettings settings{};
   settings.size = sizeof settings;
   settings.no_sandbox = 1;
+  settings.runtime_dir_path = KESTRUNE_BENCH_ENGINE_RUNTIME_DIR;
   settings.cache_path = folder + "/CefLocalStorage";
   settings.log_file = folder + "/cef.log";
   if (!CefInitialize(CefMainArgs(), settings, nullptr, nullptr)) return 1;

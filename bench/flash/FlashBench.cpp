@@ -308,7 +308,6 @@ void Report(const char* name, const std::vector<Sample>& samples, const std::vec
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   gtk_init(nullptr, nullptr);
-  g_setenv("KESTRUNE_ENGINE_RUNTIME_DIR", KESTRUNE_BENCH_ENGINE_RUNTIME_DIR, TRUE);
   char* temp = g_dir_make_tmp("flash-bench-XXXXXX", nullptr);
   std::string movies = std::string(temp) + "/movies";
   std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + movies + "'";
@@ -316,6 +315,7 @@ int main(int argc, char** argv) {
   CefSettings settings{};
   settings.size = sizeof settings;
   settings.no_sandbox = 1;
+  settings.runtime_dir_path = KESTRUNE_BENCH_ENGINE_RUNTIME_DIR;
   settings.cache_path = std::string(temp) + "/CefLocalStorage";
   settings.log_file = std::string(temp) + "/cef.log";
   if (!CefInitialize(CefMainArgs(), settings, new FlashApp(), nullptr)) return 1;

@@ -9,8 +9,6 @@ namespace dor_eved {
 
 namespace {
 
-CefString ToCefString(std::string_view utf8) { return CefString(std::string(utf8)); }
-
 bool OnUiThread() { return base::ThreadManager::CurrentThreadId() == base::kThreadUI; }
 
 // Runs |task| on the application UI thread: at once when already there,
@@ -30,7 +28,7 @@ void SendToRenderer(const CefRefPtr<CefFrame>& main_frame, CefRefPtr<CefProcessM
 }
 
 CefRefPtr<CefProcessMessage> MakeJsCallbackReply(int64_t page_call_id, bool error, const CefString& result) {
-  CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(ToCefString(bridge::kExecuteJsCallback));
+  CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(CefString(bridge::kExecuteJsCallback));
   CefRefPtr<CefListValue> args = reply->GetArgumentList();
   const bridge::IdArgs id = bridge::EncodeId(page_call_id);
   args->SetInt(0, id.low);
@@ -50,10 +48,10 @@ bool SendPageCall(NativeRegistry& registry, const CefString& name, const std::st
     return false;
   const bridge::IdArgs id = bridge::EncodeId(registry.AddCallback(std::move(callback), browser->GetIdentifier()));
   const bridge::IdArgs target = bridge::EncodeId(frame ? frame->GetIdentifier() : -1);
-  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kCallJsFunction));
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(CefString(bridge::kCallJsFunction));
   CefRefPtr<CefListValue> args = message->GetArgumentList();
   args->SetString(0, name);
-  args->SetString(1, ToCefString(json_params));
+  args->SetString(1, CefString(json_params));
   args->SetInt(2, id.low);
   args->SetInt(3, target.low);
   args->SetInt(4, target.high);
@@ -79,7 +77,7 @@ bool CefJSBridge::ExecuteNativeFunction(const CefString& name, const CefString& 
   CefRefPtr<CefFrame> main_frame = browser->GetMainFrame();
   std::optional<NativeFunction> function = registry_->FindFunction(name.ToString16(), browser->GetIdentifier());
   if (!function) {
-    SendToRenderer(main_frame, MakeJsCallbackReply(page_call_id, true, ToCefString(bridge::kFunctionDoesNotExist)));
+    SendToRenderer(main_frame, MakeJsCallbackReply(page_call_id, true, CefString(bridge::kFunctionDoesNotExist)));
     return false;
   }
   // The run owns copies of everything it needs: the function may close the
@@ -88,7 +86,7 @@ bool CefJSBridge::ExecuteNativeFunction(const CefString& name, const CefString& 
     ReportResult report = [page_call_id, main_frame](bool error, const std::string& result) {
       // Any thread may answer; the engine is used on the UI thread only.
       RunOnUiThread([page_call_id, main_frame, error, result] {
-        SendToRenderer(main_frame, MakeJsCallbackReply(page_call_id, error, ToCefString(result)));
+        SendToRenderer(main_frame, MakeJsCallbackReply(page_call_id, error, CefString(result)));
       });
     };
     function(params.ToString(), std::move(report));

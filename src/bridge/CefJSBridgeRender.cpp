@@ -8,8 +8,6 @@ namespace dor_eved {
 
 namespace {
 
-CefString ToCefString(std::string_view utf8) { return CefString(std::string(utf8)); }
-
 void SendToBrowser(const CefRefPtr<CefBrowser>& browser, CefRefPtr<CefProcessMessage> message) {
   if (!browser)
     return;
@@ -42,7 +40,7 @@ bool CefJSBridge::CallNativeFunction(const CefString& name, const CefString& par
   CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
   if (!context)
     return false;
-  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kCallCppFunction));
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(CefString(bridge::kCallCppFunction));
   CefRefPtr<CefListValue> args = message->GetArgumentList();
   const bridge::IdArgs id = bridge::EncodeId(page_call_counter_);
   args->SetString(0, name);
@@ -98,7 +96,7 @@ bool CefJSBridge::ExecutePageFunction(const CefString& name, const CefString& pa
     const CefString result = text && text->IsString() ? text->GetStringValue() : CefString();
     // An answer too large for a bridge message is not sent at all.
     if (text && text->IsString() && bridge::Utf8Size(result.ToString16()) <= bridge::kMaxMessageBytes) {
-      CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kExecuteCppCallback));
+      CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(CefString(bridge::kExecuteCppCallback));
       CefRefPtr<CefListValue> args = message->GetArgumentList();
       const bridge::IdArgs id = bridge::EncodeId(native_callback_id);
       args->SetString(0, result);

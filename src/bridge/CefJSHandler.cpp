@@ -9,13 +9,11 @@ namespace dor_eved {
 
 namespace {
 
-CefString ToCefString(std::string_view utf8) { return CefString(std::string(utf8)); }
-
 // "Failed to call function %s." with the function name in place of %s.
 CefString FailedToCall(const CefString& name) {
   std::string text(bridge::kFailedToCallFormat);
   text.replace(text.find("%s"), 2, name.ToString());
-  return ToCefString(text);
+  return CefString(text);
 }
 
 }  // namespace
@@ -23,7 +21,7 @@ CefString FailedToCall(const CefString& name) {
 bool CefJSHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
                            CefRefPtr<CefV8Value>&, CefString& exception) {
   if (arguments.size() < 2) {
-    exception = ToCefString(bridge::kInvalidArguments);
+    exception = CefString(bridge::kInvalidArguments);
     return false;
   }
   const std::u16string native = name.ToString16();
@@ -37,7 +35,7 @@ bool CefJSHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const C
 bool CefJSHandler::Call(const CefV8ValueList& arguments, CefString& exception) {
   const CefRefPtr<CefV8Value>& first = arguments[0];
   CefString function_name = first->IsString() ? first->GetStringValue() : CefString();
-  CefString params = ToCefString(bridge::kEmptyParameters);
+  CefString params = CefString(bridge::kEmptyParameters);
   CefRefPtr<CefV8Value> callback;
   if (first->IsString() && arguments[1]->IsFunction()) {
     callback = arguments[1];
@@ -45,12 +43,12 @@ bool CefJSHandler::Call(const CefV8ValueList& arguments, CefString& exception) {
     params = arguments[1]->GetStringValue();
     callback = arguments[2];
   } else {
-    exception = ToCefString(bridge::kInvalidArguments);
+    exception = CefString(bridge::kInvalidArguments);
     return false;
   }
   // Checked before anything is copied into a message.
   if (!bridge::FitsInMessage(function_name.ToString16(), params.ToString16())) {
-    exception = ToCefString(bridge::kInvalidArguments);
+    exception = CefString(bridge::kInvalidArguments);
     return false;
   }
   if (!bridge_ || !bridge_->CallNativeFunction(function_name, params, callback)) {
@@ -62,11 +60,11 @@ bool CefJSHandler::Call(const CefV8ValueList& arguments, CefString& exception) {
 
 bool CefJSHandler::Register(const CefV8ValueList& arguments, CefString& exception) {
   if (!arguments[0]->IsString() || !arguments[1]->IsFunction()) {
-    exception = ToCefString(bridge::kInvalidArguments);
+    exception = CefString(bridge::kInvalidArguments);
     return false;
   }
   if (!bridge_ || !bridge_->RegisterPageFunction(arguments[0]->GetStringValue(), arguments[1])) {
-    exception = ToCefString(bridge::kFailedToRegister);
+    exception = CefString(bridge::kFailedToRegister);
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/MessageLoop.h"
 #include "base/ThreadManager.h"
 #include "bridge/BridgeProtocol.h"
 #include "browser/CefManager.h"
@@ -23,6 +24,17 @@ platform::Cursor CursorFor(cef_cursor_type_t type) {
     default:
       return platform::Cursor::kArrow;
   }
+}
+
+// Runs |task| at once when called from the running UI loop, which is where
+// the engine reports creation and close from; posts it there otherwise.
+void RunInUiLoop(base::Closure task) {
+  base::MessageLoop* loop = base::MessageLoop::Current();
+  if (base::ThreadManager::CurrentThreadId() == base::kThreadUI && loop && loop->IsRunning()) {
+    task();
+    return;
+  }
+  base::ThreadManager::PostTask(base::kThreadUI, std::move(task));
 }
 
 }  // namespace
@@ -158,10 +170,12 @@ void BrowserHandler::LoadInCurrentBrowser(const CefString& url) {
 
 // The creation and close tasks hold the handler strongly, on purpose: each
 // must run so that the engine manager's browser count always balances, even
-// when the control released the handler meanwhile.
+// when the control released the handler meanwhile. The engine's reports are
+// tasks of the UI loop already, queued before the browser's first
+// notification and after its last, so they run at once.
 void BrowserHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<BrowserHandler> self(this);
-  base::ThreadManager::PostTask(base::kThreadUI, [self, browser] { self->AfterCreatedTask(browser); });
+  RunInUiLoop([self, browser] { self->AfterCreatedTask(browser); });
 }
 
 void BrowserHandler::AfterCreatedTask(CefRefPtr<CefBrowser> browser) {
@@ -189,7 +203,7 @@ void BrowserHandler::AfterCreatedTask(CefRefPtr<CefBrowser> browser) {
 
 void BrowserHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<BrowserHandler> self(this);
-  base::ThreadManager::PostTask(base::kThreadUI, [self, browser] { self->BeforeCloseTask(browser); });
+  RunInUiLoop([self, browser] { self->BeforeCloseTask(browser); });
 }
 
 void BrowserHandler::BeforeCloseTask(CefRefPtr<CefBrowser> browser) {

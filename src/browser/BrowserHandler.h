@@ -25,7 +25,9 @@ namespace dor_eved {
 // browser list, the after-created queue and the browser count change only in
 // tasks on the application UI thread; the current browser is also read on the
 // engine's thread and is guarded by a lock. On this engine both UI threads are
-// the GLib main thread, but nothing here relies on that.
+// the GLib main thread and the engine posts to the application's UI loop, so
+// its creation and close reports, already tasks of that loop, are handled at
+// once; called from anywhere else they are posted there.
 class BrowserHandler : public virtual base::SupportWeakCallback,
                        public CefClient,
                        public CefLifeSpanHandler,

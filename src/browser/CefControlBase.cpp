@@ -304,24 +304,13 @@ bool CefControlBase::OnNativeFunctionCall(const CefString& name, const CefString
                                           CefRefPtr<CefBrowser> browser) {
   if (!js_bridge_)
     return false;
-  native_call_thread_ = base::ThreadManager::CurrentThreadId();
   return js_bridge_->ExecuteNativeFunction(name, params, page_call_id, browser);
 }
 
 bool CefControlBase::OnNativeCallbackReply(int64_t native_callback_id, const CefString& result) {
-  if (!js_bridge_)
-    return false;
-  if (native_call_thread_ == base::kThreadNone) {
+  // The bridge posts the waiting callback to the UI thread itself.
+  if (js_bridge_)
     js_bridge_->ExecuteNativeCallback(native_callback_id, result);
-    return false;
-  }
-  // Weak: a reply that arrives after the control (and its bridge) went away
-  // has nobody left to answer.
-  std::weak_ptr<CefJSBridge> bridge = js_bridge_;
-  base::ThreadManager::PostTask(native_call_thread_, [bridge, native_callback_id, result] {
-    if (std::shared_ptr<CefJSBridge> strong = bridge.lock())
-      strong->ExecuteNativeCallback(native_callback_id, result);
-  });
   return false;
 }
 

@@ -166,7 +166,6 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   const CefJSBridge* script_bridge() const { return js_bridge_.get(); }
   // The address the stopped page stands for; empty while it is not shown.
   const CefString& stopped_address() const { return stopped_address_; }
-  int native_call_thread() const { return native_call_thread_; }
 
  protected:
   CefControlBase();
@@ -216,10 +215,6 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   FileDialogHandler on_file_dialog_;
   DevToolsVisibleHandler on_devtools_visible_;
   PageRecoveredHandler on_page_recovered_;
-
-  // Registry identifier of the thread the last page call arrived on; -1 when
-  // that thread is not registered.
-  int native_call_thread_ = -1;
 };
 
 }  // namespace dor_eved

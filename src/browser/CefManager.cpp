@@ -7,6 +7,7 @@
 #include "browser/ClientApp.h"
 #include "engine/CefLifecycle.h"
 #include "engine/CefTypes.h"
+#include "engine/UiTaskRunner.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
@@ -21,6 +22,19 @@ namespace {
 // that does not fit with its terminator counts as empty.
 constexpr size_t kSearchPathBufferSize = 4096;
 constexpr std::chrono::milliseconds kQuitRecheckDelay{500};
+
+// The engine's UI tasks join the application's UI loop, so that its reports
+// and the handlers' posted notifications run in one order.
+class UiLoopRunner final : public engine::UiTaskRunner {
+ public:
+  bool PostTask(CefClosure task) override { return base::ThreadManager::PostTask(base::kThreadUI, std::move(task)); }
+  bool PostDelayedTask(CefClosure task, int64_t delay_ms) override {
+    return base::ThreadManager::PostDelayedTask(base::kThreadUI, std::move(task),
+                                                std::chrono::milliseconds(delay_ms));
+  }
+};
+
+UiLoopRunner g_ui_loop_runner;
 
 std::u16string ReadSearchPath() {
   auto value = platform::GetEnvironmentVariable(platform::SearchPathVariableName());
@@ -63,10 +77,13 @@ std::u16string CefManager::DefaultDataFolder() const {
 bool CefManager::Initialize(const std::u16string& data_folder, CefSettings& settings) {
   offscreen_rendering_ = false;
   CefMainArgs args;  // The engine reads the process's own command line.
-  CefRefPtr<ClientApp> app(new ClientApp());
+  CefRefPtr<ClientApp> app(new ClientApp(offscreen_rendering_));
   if (CefExecuteProcess(args, app.get(), nullptr) >= 0) return false;
   FillSettings(data_folder, settings);
-  return CefInitialize(args, settings, app.get(), nullptr);
+  engine::SetUiTaskRunner(&g_ui_loop_runner);
+  if (CefInitialize(args, settings, app.get(), nullptr)) return true;
+  engine::SetUiTaskRunner(nullptr);
+  return false;
 }
 
 void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& settings) {
@@ -79,7 +96,10 @@ void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& se
   settings.game_socket_endpoints = CefString(KESTRUNE_GAME_SOCKETS);
 }
 
-void CefManager::Shutdown() { CefShutdown(); }
+void CefManager::Shutdown() {
+  CefShutdown();
+  engine::SetUiTaskRunner(nullptr);
+}
 
 void CefManager::AddBrowser() { ++browser_count_; }
 

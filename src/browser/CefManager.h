@@ -30,7 +30,8 @@ class CefManager : public virtual base::SupportWeakCallback {
   std::u16string DefaultDataFolder() const;
 
   // Main thread. False in an engine sub-process and when the engine does not
-  // start; the settings are filled only in the browser process.
+  // start; the settings are filled only in the browser process. From here
+  // on the engine posts its UI-thread tasks to the UI loop (thread 0).
   bool Initialize(const std::u16string& data_folder, CefSettings& settings);
   // Main thread, after the UI loop has ended.
   void Shutdown();

@@ -10,28 +10,7 @@
 #include "engine/CefProcessMessage.h"
 #include "engine/CefV8.h"
 
-// The render-process build of this file (kestrune_browser_render) goes into
-// the web-process module, which has no engine manager: the command-line hook
-// only acts in the browser process anyway.
-#if !KESTRUNE_RENDER_PROCESS
-#include "browser/CefManager.h"
-#endif
-
 namespace dor_eved {
-
-namespace {
-
-bool IsOffscreenRendering() {
-#if KESTRUNE_RENDER_PROCESS
-  return false;
-#else
-  return CefManager::GetInstance()->IsOffscreenRendering();
-#endif
-}
-
-CefString ToCefString(std::string_view utf8) { return CefString(std::string(utf8)); }
-
-}  // namespace
 
 void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
                                               CefRefPtr<CefCommandLine> command_line) {
@@ -44,7 +23,7 @@ void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
   command_line->AppendSwitchWithValue("ignore-gpu-blacklist", "1");
   command_line->AppendSwitchWithValue("high-dpi-support", "1");
   command_line->AppendSwitchWithValue("force-device-scale-factor", "1");
-  if (IsOffscreenRendering()) {
+  if (offscreen_rendering_) {
     command_line->AppendSwitch("disable-surfaces");
     command_line->AppendSwitch("enable-begin-frame-scheduling");
   }
@@ -65,7 +44,7 @@ void ClientApp::OnWebKitInitialized() {
   CefRefPtr<CefJSHandler> handler = new CefJSHandler();
   EnsureRenderBridge();
   handler->AttachBridge(render_bridge_);
-  CefRegisterExtension(ToCefString(bridge::kExtensionName), ToCefString(bridge::kExtensionText), handler);
+  CefRegisterExtension(CefString(bridge::kExtensionName), CefString(bridge::kExtensionText), handler);
 }
 
 void ClientApp::OnBrowserCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefDictionaryValue>) { EnsureRenderBridge(); }
@@ -86,7 +65,7 @@ void ClientApp::OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<Ce
   CefRefPtr<CefFrame> main_frame = browser ? browser->GetMainFrame() : nullptr;
   if (!main_frame)
     return;
-  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(ToCefString(bridge::kFocusedNodeChanged));
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(CefString(bridge::kFocusedNodeChanged));
   message->GetArgumentList()->SetBool(0, editable);
   main_frame->SendProcessMessage(PID_BROWSER, message);
 }

@@ -19,7 +19,9 @@ class CefJSBridge;
 // hook on the render process's main thread (hence no locks).
 class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRenderProcessHandler {
  public:
-  ClientApp() = default;
+  // |offscreen_rendering|: the browser process renders off-screen, which
+  // adds two switches. The render processes' application leaves it false.
+  explicit ClientApp(bool offscreen_rendering = false) : offscreen_rendering_(offscreen_rendering) {}
 
   // CefApp methods:
   void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
@@ -48,6 +50,7 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
 
   std::shared_ptr<CefJSBridge> render_bridge_;
   std::vector<CefString> cookie_schemes_;
+  bool offscreen_rendering_;
   bool last_node_editable_ = false;
 
   IMPLEMENT_REFCOUNTING(ClientApp);

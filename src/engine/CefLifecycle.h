@@ -6,9 +6,8 @@
 // Process-level start and stop of the engine (WebKitGTK).
 //
 // The engine's runtime folder holds the web-process extension module: the
-// folder "cef" beside the executable, or the folder named by the environment
-// variable KESTRUNE_ENGINE_RUNTIME_DIR when it is set (tests use this to load
-// their own module).
+// folder "cef" beside the executable, or the one the settings name
+// (CefSettings::runtime_dir_path).
 //
 // Command-line switches the application object appends in
 // OnBeforeCommandLineProcessing are recorded, and applied where WebKit has an
@@ -45,6 +44,6 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
                    void* windows_sandbox_info);
 
 // Closes every browser still open (without further notifications), drops
-// pending engine tasks and releases the web context. UI thread, after the UI
+// the tasks pending in the engine's own queue and releases the web context. UI thread, after the UI
 // loop has ended.
 void CefShutdown();

@@ -16,6 +16,7 @@ class CefString {
   // UTF-8.
   CefString(const std::string& utf8) { FromString(utf8); }
   CefString(const char* utf8) { FromString(utf8 ? std::string_view(utf8) : std::string_view()); }
+  CefString(std::string_view utf8) { FromString(utf8); }
 
   // UTF-8 copy.
   std::string ToString() const;

@@ -9,6 +9,8 @@
 // browser process) and the render thread (TID_RENDERER, in the render process)
 // are the process's GTK/GLib main thread. Posted tasks always run later, from
 // the GLib default main context's loop, in posting order; never inline.
+// Tasks for the UI thread go to the application's UI loop once it has
+// installed one (engine/UiTaskRunner.h).
 // Every function here may be called from any thread.
 
 using CefClosure = std::function<void()>;

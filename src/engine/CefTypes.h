@@ -178,6 +178,10 @@ struct CefSettings {
   // comma-separated. The engine relays them through a WebSocket server on
   // loopback (engine/relay/SocketRelay.h). Empty: no relay.
   CefString game_socket_endpoints;
+  // The engine runtime folder (the web-process extension module, the Flash
+  // runtime). Empty: "cef" beside the executable. Tests point it at a
+  // runtime of their own.
+  CefString runtime_dir_path;
 };
 
 // Clears every string of |settings| and zeroes the rest except |size|.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/EngineLog.h"
 #include "engine/PreferredLanguages.h"
@@ -79,9 +78,8 @@ EngineContext* EngineContext::Get() {
   return g_context;
 }
 
-std::string EngineContext::RuntimeDirectory() {
-  const char* overridden = getenv("KESTRUNE_ENGINE_RUNTIME_DIR");
-  if (overridden && *overridden) return overridden;
+std::string EngineContext::RuntimeDirectory(const CefSettings& settings) {
+  if (!settings.runtime_dir_path.empty()) return settings.runtime_dir_path.ToString();
   return ProgramFolder() + "cef";
 }
 
@@ -130,7 +128,7 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   policies_ = GObjectPtr<WebKitWebsitePolicies>::Adopt(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 
-  std::string runtime = RuntimeDirectory();
+  std::string runtime = RuntimeDirectory(settings);
   webkit_web_context_set_web_extensions_directory(context, runtime.c_str());
   if (!settings.no_sandbox) {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
@@ -143,14 +141,14 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   // The relay first: every frame's Flash configuration maps its endpoints.
   socket_relay_ = SocketRelay::StartForList(settings.game_socket_endpoints.ToString());
   if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
-  SetUpFlash(command_line);
+  SetUpFlash(command_line, runtime);
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
   return true;
 }
 
-void EngineContext::SetUpFlash(const CefCommandLine& command_line) {
+void EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::string& runtime) {
   std::string plugin = command_line.GetSwitchValue("ppapi-flash-path").ToString();
-  std::string folder = FlashFolderFromSwitch(RuntimeDirectory(), plugin);
+  std::string folder = FlashFolderFromSwitch(runtime, plugin);
   std::string why;
   flash_ = FlashRuntime::Load(folder, &why);
   if (!flash_) {

@@ -67,16 +67,15 @@ class EngineContext {
   WebKitWebView* ViewToShareWith(const std::string& site) const;
   WebViewBrowser* FindBrowser(WebKitWebView* view) const;
 
-  // The folder holding the web-process extension module.
-  static std::string RuntimeDirectory();
-
  private:
   EngineContext() = default;
   ~EngineContext();
   bool Create(const CefSettings& settings, const CefCommandLine& command_line);
+  // The runtime folder |settings| name (see CefSettings::runtime_dir_path).
+  static std::string RuntimeDirectory(const CefSettings& settings);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
-  void SetUpFlash(const CefCommandLine& command_line);
+  void SetUpFlash(const CefCommandLine& command_line, const std::string& runtime);
 
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> context_;

@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/UiTaskRunner.h"
+
 namespace engine {
 namespace {
 
 std::atomic<ProcessRole> g_role{ProcessRole::kUnknown};
+std::atomic<UiTaskRunner*> g_ui_runner{nullptr};
 std::mutex g_main_thread_lock;
 std::thread::id g_main_thread;
 bool g_main_thread_set = false;
@@ -35,7 +38,16 @@ bool ThreadExists(CefThreadId thread) {
   }
 }
 
+// The installed runner for tasks to |thread|, or null for the engine's queue.
+UiTaskRunner* RunnerFor(CefThreadId thread) {
+  return thread == TID_UI ? g_ui_runner.load() : nullptr;
+}
+
 }  // namespace
+
+void SetUiTaskRunner(UiTaskRunner* runner) {
+  g_ui_runner = runner;
+}
 
 void SetProcessRole(ProcessRole role) {
   g_role = role;
@@ -133,12 +145,15 @@ bool CefCurrentlyOn(CefThreadId thread) {
 
 bool CefPostTask(CefThreadId thread, CefClosure task) {
   if (!engine::ThreadExists(thread)) return false;
+  if (engine::UiTaskRunner* runner = engine::RunnerFor(thread)) return runner->PostTask(std::move(task));
   TaskQueue::Get().Post(std::move(task));
   return true;
 }
 
 bool CefPostDelayedTask(CefThreadId thread, CefClosure task, int64_t delay_ms) {
   if (!engine::ThreadExists(thread)) return false;
+  if (engine::UiTaskRunner* runner = engine::RunnerFor(thread))
+    return runner->PostDelayedTask(std::move(task), delay_ms);
   TaskQueue::Get().PostDelayed(std::move(task), delay_ms);
   return true;
 }

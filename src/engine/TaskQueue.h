@@ -11,8 +11,10 @@
 
 namespace engine {
 
-// The queue behind CefPostTask: tasks run from the GLib default main context,
-// in posting order, one idle source at a time. Thread-safe.
+// The engine's own queue behind CefPostTask: tasks run from the GLib default
+// main context, in posting order, one idle source at a time. Serves the
+// render thread, and the UI thread while no UiTaskRunner is installed.
+// Thread-safe.
 class TaskQueue {
  public:
   static TaskQueue& Get();

@@ -5,7 +5,7 @@
 #include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
 #include "engine/GObjectPtr.h"
-#include "engine/TaskQueue.h"
+#include "engine/CefTask.h"
 #include "engine/WebViewEvents.h"
 
 namespace engine {
@@ -213,7 +213,7 @@ void WebViewBrowser::ForgetFrames() {
   for (auto& [id, frame] : frames_) frame->Detach();
   frames_.clear();
   main_frame_ = new BrowserFrame(this, -1, true);
-  main_frame_->SetURL(address_);
+  main_frame_->SetURL(address());
 }
 
 void WebViewBrowser::ForgetFrame(int64_t identifier) {
@@ -248,12 +248,18 @@ void WebViewBrowser::OnPageProcess(int pid) {
 
 void WebViewBrowser::OnMainFrameCommitted() {
   const char* uri = webkit_web_view_get_uri(view_.get());
-  if (uri && *uri) address_ = uri;
-  if (process_) process_->Committed(address_);
+  load_state_.Committed(uri ? uri : "");
+  if (process_) process_->Committed(address());
+  main_frame_->SetURL(uri ? uri : "");
+}
+
+void WebViewBrowser::OnAddressChanged(const std::string& uri) {
+  load_state_.AddressChanged(uri, IsLoading());
+  main_frame_->SetURL(uri);
 }
 
 void WebViewBrowser::OnProcessTerminated(WebKitWebProcessTerminationReason reason) {
-  cef_termination_status_t status = process_ ? process_->Ended(reason, address_) : TS_PROCESS_CRASHED;
+  cef_termination_status_t status = process_ ? process_->Ended(reason, address()) : TS_PROCESS_CRASHED;
   // The process's frames are gone with it; the new main frame keeps the
   // last committed address until the next page commits.
   ForgetFrames();
@@ -287,9 +293,9 @@ void WebViewBrowser::Reload() {
   if (!view_) return;
   // After the web process ended WebKit may have forgotten the address; ours
   // is the last one committed.
-  if (process_ && process_->ended() && !address_.empty()) {
-    LogEngine("INFO", "Browser " + std::to_string(id_) + " reloads " + address_ + " after its web process ended");
-    webkit_web_view_load_uri(view_.get(), address_.c_str());
+  if (process_ && process_->ended() && !address().empty()) {
+    LogEngine("INFO", "Browser " + std::to_string(id_) + " reloads " + address() + " after its web process ended");
+    webkit_web_view_load_uri(view_.get(), address().c_str());
     return;
   }
   webkit_web_view_reload(view_.get());

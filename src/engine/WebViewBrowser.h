@@ -13,6 +13,7 @@
 #include "engine/CefClient.h"
 #include "engine/GObjectPtr.h"
 #include "engine/MessageCodec.h"
+#include "engine/PageLoadState.h"
 #include "engine/ViewFullscreen.h"
 #include "engine/WebProcessWatch.h"
 
@@ -72,7 +73,7 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   WebKitWebView* view() const { return view_.get(); }
   // The main frame's last committed address (before the first commit, the
   // address being loaded). Kept when the web process ends.
-  const std::string& address() const { return address_; }
+  const std::string& address() const { return load_state_.address(); }
   // The process serving the page; 0 while none is known (none started yet,
   // or it ended).
   int web_process_id() const { return process_ ? process_->pid() : 0; }
@@ -85,15 +86,32 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   void ForgetFrames();
   // The render process reported that WebKit destroyed a sub-frame.
   void ForgetFrame(int64_t identifier);
+  // The frame a message from the render process was sent by, made on first
+  // sight; null for a message of a web process that no longer has the page.
+  BrowserFrame* FrameFor(const FrameRef& ref);
   void OnDownloadStarted(WebKitDownload* download);
   // Destroys the view without telling the client (engine shut-down).
   void CloseSilently();
   // The developer tools' window has closed.
   void OnDevToolsClosed();
 
- private:
-  friend class WebViewEvents;
+  // What the view's signals report (WebViewEvents):
+  // a main-frame load started;
+  void OnLoadStarted() { load_state_.Started(); }
+  // the main frame committed its document;
+  void OnMainFrameCommitted();
+  // the load ended; true when it had committed (it has an end then);
+  bool OnLoadFinished() { return load_state_.Finished(); }
+  // the view's address changed to |uri| (not empty);
+  void OnAddressChanged(const std::string& uri);
+  // the page's cursor is |cursor| now; true when that is a change;
+  bool OnCursorChanged(int cursor) { return load_state_.CursorChanged(cursor); }
+  // the render half announced the page's web process;
+  void OnPageProcess(int pid);
+  // the web process ended.
+  void OnProcessTerminated(WebKitWebProcessTerminationReason reason);
 
+ private:
   WebViewBrowser(GtkWidget* widget, CefRefPtr<CefClient> client);
   ~WebViewBrowser() override;
 
@@ -105,13 +123,6 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   static void OnInspectorClosed(WebKitWebInspector* inspector, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   void Disconnect();
-  // The frame a message from the render process was sent by, made on first
-  // sight; null for a message of a web process that no longer has the page.
-  BrowserFrame* FrameFor(const FrameRef& ref);
-  // The render half announced the page's web process.
-  void OnPageProcess(int pid);
-  void OnMainFrameCommitted();
-  void OnProcessTerminated(WebKitWebProcessTerminationReason reason);
 
   GObjectPtr<WebKitWebView> view_;  // null for an adopted view
   std::unique_ptr<ViewFullscreen> fullscreen_;  // places the view; null for an adopted view
@@ -126,9 +137,7 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   std::set<int64_t> retired_main_frames_;              // main frames of earlier web processes
   std::vector<gulong> handlers_;
   bool notify_close_ = true;
-  bool load_committed_ = false;
-  int cursor_type_ = -1;
-  std::string address_;  // see address(); WebKit forgets it when the web process dies
+  PageLoadState load_state_;
   // The developer tools: their browser, and what opening them needs.
   CefRefPtr<WebViewBrowser> devtools_;
   CefRefPtr<CefClient> devtools_client_;

@@ -14,6 +14,17 @@ WebViewBrowser& Browser(gpointer self) {
   return *static_cast<WebViewBrowser*>(self);
 }
 
+// The browser's client's handler that |get| answers, or null.
+template <typename Handler>
+CefRefPtr<Handler> HandlerOf(WebViewBrowser& browser, CefRefPtr<Handler> (CefClient::*get)()) {
+  CefRefPtr<CefClient> client = browser.GetClient();
+  return client ? (client.get()->*get)() : nullptr;
+}
+
+CefRefPtr<CefLoadHandler> LoadHandlerOf(WebViewBrowser& browser) {
+  return HandlerOf(browser, &CefClient::GetLoadHandler);
+}
+
 std::string Text(const char* text) {
   return text ? text : "";
 }
@@ -184,13 +195,13 @@ gboolean WebViewEvents::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 }
 
 bool WebViewEvents::DecideNavigation(WebViewBrowser& browser, WebKitNavigationPolicyDecision* decision) {
-  CefRefPtr<CefRequestHandler> handler = browser.client_ ? browser.client_->GetRequestHandler() : nullptr;
+  CefRefPtr<CefRequestHandler> handler = HandlerOf(browser, &CefClient::GetRequestHandler);
   if (!handler) return false;
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
   CefRefPtr<CefRequest> request = RequestOf(webkit_navigation_action_get_request(action));
   request->SetTransitionType(TransitionOf(webkit_navigation_action_get_navigation_type(action)));
   CefRefPtr<WebViewBrowser> keep(&browser);
-  bool cancel = handler->OnBeforeBrowse(keep, browser.main_frame_, request,
+  bool cancel = handler->OnBeforeBrowse(keep, browser.GetMainFrame(), request,
                                         webkit_navigation_action_is_user_gesture(action),
                                         webkit_navigation_action_is_redirect(action));
   if (!cancel) return false;
@@ -209,18 +220,18 @@ bool WebViewEvents::DecideResponse(WebKitResponsePolicyDecision* decision) {
 
 GtkWidget* WebViewEvents::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefLifeSpanHandler> handler = browser.client_ ? browser.client_->GetLifeSpanHandler() : nullptr;
+  CefRefPtr<CefLifeSpanHandler> handler = HandlerOf(browser, &CefClient::GetLifeSpanHandler);
   if (!handler) return nullptr;
   std::string url = Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   CefPopupFeatures features;
   CefWindowInfo window_info;
-  CefRefPtr<CefClient> client = browser.client_;
+  CefRefPtr<CefClient> client = browser.GetClient();
   CefBrowserSettings settings;
   CefRefPtr<CefDictionaryValue> extra;
   bool no_script_access = false;
   CefRefPtr<WebViewBrowser> keep(&browser);
-  handler->OnBeforePopup(keep, browser.main_frame_, url, Text(webkit_navigation_action_get_frame_name(action)),
+  handler->OnBeforePopup(keep, browser.GetMainFrame(), url, Text(webkit_navigation_action_get_frame_name(action)),
                          link ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_POPUP, webkit_navigation_action_is_user_gesture(action),
                          features, window_info, client, settings, extra, &no_script_access);
   // Whatever the answer, no popup view is made.
@@ -229,7 +240,7 @@ GtkWidget* WebViewEvents::OnCreate(WebKitWebView*, WebKitNavigationAction* actio
 
 gboolean WebViewEvents::OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefJSDialogHandler> handler = browser.client_ ? browser.client_->GetJSDialogHandler() : nullptr;
+  CefRefPtr<CefJSDialogHandler> handler = HandlerOf(browser, &CefClient::GetJSDialogHandler);
   WebKitScriptDialogType kind = webkit_script_dialog_get_dialog_type(dialog);
   if (!handler || kind == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
   cef_jsdialog_type_t type = kind == WEBKIT_SCRIPT_DIALOG_CONFIRM  ? JSDIALOGTYPE_CONFIRM
@@ -252,28 +263,24 @@ gboolean WebViewEvents::OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* 
 
 void WebViewEvents::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  if (event == WEBKIT_LOAD_STARTED) browser.load_committed_ = false;
+  if (event == WEBKIT_LOAD_STARTED) browser.OnLoadStarted();
   if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
-  CefRefPtr<CefLoadHandler> handler = browser.client_ ? browser.client_->GetLoadHandler() : nullptr;
+  CefRefPtr<CefLoadHandler> handler = LoadHandlerOf(browser);
   CefRefPtr<WebViewBrowser> keep(&browser);
   if (event == WEBKIT_LOAD_COMMITTED) {
-    browser.load_committed_ = true;
     browser.OnMainFrameCommitted();
-    browser.main_frame_->SetURL(Text(webkit_web_view_get_uri(view)));
-    if (handler) handler->OnLoadStart(keep, browser.main_frame_, TT_EXPLICIT);
+    if (handler) handler->OnLoadStart(keep, browser.GetMainFrame(), TT_EXPLICIT);
     return;
   }
-  // A load that failed before it committed has no end.
-  if (handler && browser.load_committed_) handler->OnLoadEnd(keep, browser.main_frame_, MainResourceStatus(view));
-  browser.load_committed_ = false;
+  if (browser.OnLoadFinished() && handler) handler->OnLoadEnd(keep, browser.GetMainFrame(), MainResourceStatus(view));
 }
 
 gboolean WebViewEvents::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefLoadHandler> handler = browser.client_ ? browser.client_->GetLoadHandler() : nullptr;
+  CefRefPtr<CefLoadHandler> handler = LoadHandlerOf(browser);
   if (handler) {
     CefRefPtr<WebViewBrowser> keep(&browser);
-    handler->OnLoadError(keep, browser.main_frame_, ErrorCode(error), Text(error ? error->message : nullptr),
+    handler->OnLoadError(keep, browser.GetMainFrame(), ErrorCode(error), Text(error ? error->message : nullptr),
                          Text(uri));
   }
   // WebKit's own error page stays off: the handler decides what to show.
@@ -282,7 +289,7 @@ gboolean WebViewEvents::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri,
 
 void WebViewEvents::OnLoadingChanged(GObject*, GParamSpec*, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefLoadHandler> handler = browser.client_ ? browser.client_->GetLoadHandler() : nullptr;
+  CefRefPtr<CefLoadHandler> handler = LoadHandlerOf(browser);
   if (!handler) return;
   CefRefPtr<WebViewBrowser> keep(&browser);
   handler->OnLoadingStateChange(keep, browser.IsLoading(), browser.CanGoBack(), browser.CanGoForward());
@@ -290,7 +297,7 @@ void WebViewEvents::OnLoadingChanged(GObject*, GParamSpec*, gpointer self) {
 
 void WebViewEvents::OnTitleChanged(GObject*, GParamSpec*, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefDisplayHandler> handler = browser.client_ ? browser.client_->GetDisplayHandler() : nullptr;
+  CefRefPtr<CefDisplayHandler> handler = HandlerOf(browser, &CefClient::GetDisplayHandler);
   const char* title = webkit_web_view_get_title(browser.view());
   if (!handler || !title) return;
   CefRefPtr<WebViewBrowser> keep(&browser);
@@ -302,25 +309,21 @@ void WebViewEvents::OnUriChanged(GObject*, GParamSpec*, gpointer self) {
   std::string uri = Text(webkit_web_view_get_uri(browser.view()));
   // Empty after the web process died: nothing changed for the page.
   if (uri.empty()) return;
-  // The address of a load that has not committed yet is kept only while
-  // there is no other.
-  bool provisional = webkit_web_view_is_loading(browser.view()) && !browser.load_committed_;
-  if (!provisional || browser.address_.empty()) browser.address_ = uri;
-  browser.main_frame_->SetURL(uri);
-  CefRefPtr<CefDisplayHandler> handler = browser.client_ ? browser.client_->GetDisplayHandler() : nullptr;
+  browser.OnAddressChanged(uri);
+  CefRefPtr<CefDisplayHandler> handler = HandlerOf(browser, &CefClient::GetDisplayHandler);
   if (!handler) return;
   CefRefPtr<WebViewBrowser> keep(&browser);
-  handler->OnAddressChange(keep, browser.main_frame_, uri);
+  handler->OnAddressChange(keep, browser.GetMainFrame(), uri);
 }
 
 gboolean WebViewEvents::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent* event,
                                       WebKitHitTestResult* hit, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefContextMenuHandler> handler = browser.client_ ? browser.client_->GetContextMenuHandler() : nullptr;
+  CefRefPtr<CefContextMenuHandler> handler = HandlerOf(browser, &CefClient::GetContextMenuHandler);
   if (!handler) return FALSE;
   CefRefPtr<MenuModel> model = new MenuModel(menu);
   CefRefPtr<WebViewBrowser> keep(&browser);
-  handler->OnBeforeContextMenu(keep, browser.main_frame_, new ContextMenuParams(hit, event), model);
+  handler->OnBeforeContextMenu(keep, browser.GetMainFrame(), new ContextMenuParams(hit, event), model);
   model->Invalidate();
   // An emptied menu is not shown at all.
   return webkit_context_menu_get_n_items(menu) == 0;
@@ -328,7 +331,7 @@ gboolean WebViewEvents::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, G
 
 gboolean WebViewEvents::OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefDialogHandler> handler = browser.client_ ? browser.client_->GetDialogHandler() : nullptr;
+  CefRefPtr<CefDialogHandler> handler = HandlerOf(browser, &CefClient::GetDialogHandler);
   if (!handler) return FALSE;
   std::vector<CefString> filters;
   if (const char* const* types = webkit_file_chooser_request_get_mime_types(request))
@@ -355,9 +358,8 @@ void WebViewEvents::OnMouseTarget(WebKitWebView* view, WebKitHitTestResult* hit,
   cef_cursor_type_t type = webkit_hit_test_result_context_is_link(hit)       ? CT_HAND
                            : webkit_hit_test_result_context_is_editable(hit) ? CT_IBEAM
                                                                              : CT_POINTER;
-  if (browser.cursor_type_ == type) return;
-  browser.cursor_type_ = type;
-  CefRefPtr<CefRenderHandler> handler = browser.client_ ? browser.client_->GetRenderHandler() : nullptr;
+  if (!browser.OnCursorChanged(type)) return;
+  CefRefPtr<CefRenderHandler> handler = HandlerOf(browser, &CefClient::GetRenderHandler);
   if (!handler) return;
   CefRefPtr<WebViewBrowser> keep(&browser);
   handler->OnCursorChange(keep, CursorFor(GTK_WIDGET(view), type), type, CefCursorInfo());
@@ -381,12 +383,13 @@ gboolean WebViewEvents::OnUserMessage(WebKitWebView*, WebKitUserMessage* user_me
   CefRefPtr<BrowserFrame> frame(browser.FrameFor(ref));
   if (!frame) return TRUE;
   CefRefPtr<WebViewBrowser> keep(&browser);
-  if (browser.client_) browser.client_->OnProcessMessageReceived(keep, frame, PID_RENDERER, message);
+  if (CefRefPtr<CefClient> client = browser.GetClient())
+    client->OnProcessMessageReceived(keep, frame, PID_RENDERER, message);
   return TRUE;
 }
 
 void WebViewEvents::AnswerConsoleWish(WebViewBrowser& browser, WebKitUserMessage* question) {
-  CefRefPtr<CefDisplayHandler> handler = browser.client_ ? browser.client_->GetDisplayHandler() : nullptr;
+  CefRefPtr<CefDisplayHandler> handler = HandlerOf(browser, &CefClient::GetDisplayHandler);
   const bool wanted = handler && handler->WantsConsoleMessages();
   auto answer = GObjectPtr<WebKitUserMessage>::Adopt(
       WEBKIT_USER_MESSAGE(g_object_ref_sink(webkit_user_message_new(kPageCreated, g_variant_new_boolean(wanted)))));
@@ -413,15 +416,13 @@ void WebViewEvents::HandleEngineMessage(WebViewBrowser& browser, const char* nam
   if (kind == kFrameCommitted) {
     frame->SetURL(ref.url);
     // The main frame's load start comes from the view itself.
-    if (!ref.is_main && browser.client_)
-      if (CefRefPtr<CefLoadHandler> handler = browser.client_->GetLoadHandler())
-        handler->OnLoadStart(keep, frame, TT_LINK);
+    if (CefRefPtr<CefLoadHandler> handler = ref.is_main ? nullptr : LoadHandlerOf(browser))
+      handler->OnLoadStart(keep, frame, TT_LINK);
   } else if (kind == kFrameLoaded) {
-    if (!ref.is_main && browser.client_)
-      if (CefRefPtr<CefLoadHandler> handler = browser.client_->GetLoadHandler())
-        handler->OnLoadEnd(keep, frame, args->GetInt(0));
+    if (CefRefPtr<CefLoadHandler> handler = ref.is_main ? nullptr : LoadHandlerOf(browser))
+      handler->OnLoadEnd(keep, frame, args->GetInt(0));
   } else if (kind == kConsoleMessage) {
-    CefRefPtr<CefDisplayHandler> handler = browser.client_ ? browser.client_->GetDisplayHandler() : nullptr;
+    CefRefPtr<CefDisplayHandler> handler = HandlerOf(browser, &CefClient::GetDisplayHandler);
     auto level = static_cast<cef_log_severity_t>(args->GetInt(0));
     if (!handler || !handler->OnConsoleMessage(keep, level, args->GetString(1), args->GetString(2), args->GetInt(3)))
       LogEngine("CONSOLE", args->GetString(1).ToString() + " (" + args->GetString(2).ToString() + ":" +
@@ -431,7 +432,7 @@ void WebViewEvents::HandleEngineMessage(WebViewBrowser& browser, const char* nam
 
 void WebViewEvents::OnClose(WebKitWebView*, gpointer self) {
   WebViewBrowser& browser = Browser(self);
-  CefRefPtr<CefLifeSpanHandler> handler = browser.client_ ? browser.client_->GetLifeSpanHandler() : nullptr;
+  CefRefPtr<CefLifeSpanHandler> handler = HandlerOf(browser, &CefClient::GetLifeSpanHandler);
   CefRefPtr<WebViewBrowser> keep(&browser);
   if (handler && handler->DoClose(keep)) return;
   browser.CloseBrowser(true);

@@ -9,6 +9,7 @@
 
 #include "bridge/CefJSBridge.h"
 #include "browser/BrowserFixture.h"
+#include "browser/BrowserHandler.h"
 #include "browser/ClientApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/CefProcessMessage.h"
@@ -229,6 +230,49 @@ TEST_F(BrowserControlTest, DestroyingTheHostWhileLoadingReachesNoDestroyedObject
   window_->DestroyNative();
   CloseWindow();
   ASSERT_TRUE(waiter_.PollUntil([] { return dor_eved::CefManager::GetInstance()->browser_count() == 0; }));
+}
+
+// The engine's creation and close reports and the handler's notifications
+// wait in one queue: a browser that starts loading at once is reported
+// created before its first notification, and closed after its last.
+TEST_F(BrowserControlTest, CreationComesBeforeTheFirstNotificationAndCloseLast) {
+  WaitForBrowser();
+  server_.AddPage("/first", "<title>first</title><p>first</p>");
+  dor_eved::CefNativeControl recorder;  // without a host: a delegate only
+  std::vector<std::string> events;
+  auto record = [&](const char* event) {
+    events.emplace_back(event);
+    waiter_.Poke();
+  };
+  recorder.SetAfterCreatedHandler([&](CefRefPtr<CefBrowser>) { record("created"); });
+  recorder.SetLoadingStateChangeHandler([&](bool loading, bool, bool) { record(loading ? "loading" : "idle"); });
+  recorder.SetUrlChangeHandler([&](const std::u16string&) { record("address"); });
+  recorder.SetTitleChangeHandler([&](const std::u16string&) { record("title"); });
+  recorder.SetLoadStartHandler([&] { record("start"); });
+  recorder.SetLoadEndHandler([&](int) { record("end"); });
+  recorder.SetBeforeCloseHandler([&](CefRefPtr<CefBrowser>) { record("closed"); });
+  CefRefPtr<dor_eved::BrowserHandler> handler = new dor_eved::BrowserHandler();
+  handler->AttachDelegate(&recorder);
+
+  testing_support::TestWindow window;
+  CefWindowInfo info;
+  info.SetAsChild(window.native()->ContainerWidget(), CefRect(0, 0, 400, 300));
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, handler.get(), CefString(server_.Url("/first")),
+                                            CefBrowserSettings(), nullptr, nullptr));
+  ASSERT_TRUE(waiter_.RunUntil([&] { return std::ranges::count(events, "end") == 1; }));
+  window.DestroyNative();
+  ASSERT_TRUE(waiter_.PollUntil([&] { return handler->browser_count() == 0; }));
+  // A few more turns of the loop for anything still on its way.
+  bool settled = false;
+  base::MessageLoop::Current()->PostDelayedTask([&] { settled = true; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(waiter_.PollUntil([&] { return settled; }));
+
+  ASSERT_GT(events.size(), 2u);
+  EXPECT_EQ(events.front(), "created");
+  EXPECT_EQ(events.back(), "closed");
+  EXPECT_EQ(std::ranges::count(events, "created"), 1);
+  EXPECT_EQ(std::ranges::count(events, "closed"), 1);
+  handler->AttachDelegate(nullptr);
 }
 
 // The control's recovery, with the client's own pages from the source tree.

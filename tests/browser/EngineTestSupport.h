@@ -29,13 +29,13 @@ namespace testing_support {
 class EngineEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("KESTRUNE_ENGINE_RUNTIME_DIR", KESTRUNE_TEST_RUNTIME_DIR, 1);
     loop_ = std::make_unique<base::MessageLoop>(base::MessageLoop::Kind::kUI);
     base::ThreadManager::RegisterThread(base::kThreadUI);
     char data_template[] = "/tmp/kestrune-engine-test-XXXXXX";
     data_folder_ = mkdtemp(data_template);
     CefSettings settings{};
     settings.size = sizeof(settings);
+    settings.runtime_dir_path = KESTRUNE_TEST_RUNTIME_DIR;
     std::u16string folder(data_folder_.begin(), data_folder_.end());
     ASSERT_TRUE(dor_eved::CefManager::GetInstance()->Initialize(folder + u"/", settings));
     dor_eved::SetHostWindowResolver(&ResolveHost);

@@ -132,12 +132,12 @@ void EngineTest::SetUpTestSuite() {
 
 void EngineTest::StartEngine(CefRefPtr<CefApp> app) {
   if (server_) return;
-  // The test module, not the client's, runs in the web processes.
-  g_setenv("KESTRUNE_ENGINE_RUNTIME_DIR", KESTRUNE_ENGINE_TEST_RUNTIME_DIR, TRUE);
   char* data = g_dir_make_tmp("engine-test-XXXXXX", nullptr);
   CefSettings settings{};
   settings.size = sizeof settings;
   settings.no_sandbox = 1;
+  // The test module, not the client's, runs in the web processes.
+  settings.runtime_dir_path = KESTRUNE_ENGINE_TEST_RUNTIME_DIR;
   cache_path_ = std::string(data) + "/CefLocalStorage";
   settings.cache_path = cache_path_;
   settings.log_file = std::string(data) + "/cef.log";

@@ -235,8 +235,4 @@ void RenderEngine::SendToBrowser(PageBrowser& browser, const FrameRef& frame, co
   webkit_web_page_send_message_to_view(browser.page(), user_message, nullptr, nullptr, nullptr);
 }
 
-void RenderEngine::ForgetContext(JSCContext* context) {
-  contexts_.erase(context);
-}
-
 }  // namespace engine

@@ -31,8 +31,6 @@ class RenderEngine {
   WebKitScriptWorld* default_world() const { return webkit_script_world_get_default(); }
 
   void SendToBrowser(PageBrowser& browser, const FrameRef& frame, const CefProcessMessage& message);
-  // A frame's script context has been forgotten (its page went away).
-  void ForgetContext(JSCContext* context);
   // WebKit destroyed |frame|: its context is released (OnContextReleased),
   // the browser process is told, and the frame is forgotten.
   void ReleaseFrame(PageBrowser& browser, PageFrame& frame);
