@@ -60,14 +60,23 @@ int Box::GetItemIndex(const Control* control) const {
   return -1;
 }
 
-void Box::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (layout_->SetAttribute(name, value)) {
-    NeedParentArrange();
-  } else if (name == u"mousechild") {
-    SetMouseChildEnabled(ReadBool(value));
-  } else {
-    Control::SetAttribute(name, value);
-  }
+const AttributeTable<Box>& Box::Attributes() {
+  static const AttributeTable<Box> table = [] {
+    AttributeTable<Box> t(Control::Attributes());
+    t.Add(u"mousechild", [](Box& c, const std::u16string& v) { c.SetMouseChildEnabled(ReadBool(v)); });
+    // The container's layout comes first; its names depend on its kind.
+    t.AddPart([](Box& c, const std::u16string& name, const std::u16string& v) {
+      if (!c.layout_->SetAttribute(name, v)) return false;
+      c.NeedParentArrange();
+      return true;
+    });
+    return t;
+  }();
+  return table;
+}
+
+bool Box::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
+  return Attributes().Apply(*this, name, value);
 }
 
 void Box::SetHost(ControlHost* host) {

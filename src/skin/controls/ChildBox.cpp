@@ -12,13 +12,20 @@ ChildBox::LayoutLoader& Loader() {
 
 void ChildBox::SetLayoutLoader(LayoutLoader loader) { Loader() = std::move(loader); }
 
-void ChildBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"xmlfile") {
-    xml_file_ = value;
-    LoadContent();
-    return;
-  }
-  Box::SetAttribute(name, value);
+const AttributeTable<ChildBox>& ChildBox::Attributes() {
+  static const AttributeTable<ChildBox> table = [] {
+    AttributeTable<ChildBox> t(Box::Attributes());
+    t.Add(u"xmlfile", [](ChildBox& c, const std::u16string& v) {
+      c.xml_file_ = v;
+      c.LoadContent();
+    });
+    return t;
+  }();
+  return table;
+}
+
+bool ChildBox::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
+  return Attributes().Apply(*this, name, value);
 }
 
 void ChildBox::OnHostChanged() {

@@ -7,26 +7,30 @@
 
 namespace ui {
 
-void CircleProgress::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"circular") {
-    circular_ = ReadBool(value);
-  } else if (name == u"circlewidth") {
-    circle_width_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"indicator") {
-    indicator_.SetDescription(value);
-  } else if (name == u"clockwise") {
-    clockwise_ = ReadBool(value);
-  } else if (name == u"bgcolor") {
-    bg_color_ = GlobalManager::GetColor(value);
-  } else if (name == u"fgcolor") {
-    fg_color_ = GlobalManager::GetColor(value);
-  } else if (name == u"gradientcolor") {
-    gradient_color_ = GlobalManager::GetColor(value);
-  } else {
-    Progress::SetAttribute(name, value);
-    return;
-  }
-  Invalidate();
+const AttributeTable<CircleProgress>& CircleProgress::Attributes() {
+  static const AttributeTable<CircleProgress> table = [] {
+    AttributeTable<CircleProgress> t(Progress::Attributes());
+    // Every circle attribute repaints.
+    const auto add = [&t](std::u16string_view name, void (*set)(CircleProgress&, const std::u16string&)) {
+      t.Add(name, [set](CircleProgress& c, const std::u16string& v) {
+        set(c, v);
+        c.Invalidate();
+      });
+    };
+    add(u"circular", [](CircleProgress& c, const std::u16string& v) { c.circular_ = ReadBool(v); });
+    add(u"circlewidth", [](CircleProgress& c, const std::u16string& v) { c.circle_width_ = ClampCoordinate(ReadInt(v)); });
+    add(u"indicator", [](CircleProgress& c, const std::u16string& v) { c.indicator_.SetDescription(v); });
+    add(u"clockwise", [](CircleProgress& c, const std::u16string& v) { c.clockwise_ = ReadBool(v); });
+    add(u"bgcolor", [](CircleProgress& c, const std::u16string& v) { c.bg_color_ = GlobalManager::GetColor(v); });
+    add(u"fgcolor", [](CircleProgress& c, const std::u16string& v) { c.fg_color_ = GlobalManager::GetColor(v); });
+    add(u"gradientcolor", [](CircleProgress& c, const std::u16string& v) { c.gradient_color_ = GlobalManager::GetColor(v); });
+    return t;
+  }();
+  return table;
+}
+
+bool CircleProgress::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
+  return Attributes().Apply(*this, name, value);
 }
 
 void CircleProgress::PaintStateImage(cairo_t* cr) {

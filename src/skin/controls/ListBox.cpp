@@ -33,12 +33,17 @@ void ListContainerElement::HandleEvent(const EventArgs& args) {
 ListBox::ListBox(std::unique_ptr<Layout> layout, std::u16string_view class_name)
     : ScrollableBox(std::move(layout)), class_name_(class_name) {}
 
-void ListBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"scrollselect") {
-    scroll_select_ = ReadBool(value);
-    return;
-  }
-  ScrollableBox::SetAttribute(name, value);
+const AttributeTable<ListBox>& ListBox::Attributes() {
+  static const AttributeTable<ListBox> table = [] {
+    AttributeTable<ListBox> t(ScrollableBox::Attributes());
+    t.Add(u"scrollselect", [](ListBox& c, const std::u16string& v) { c.scroll_select_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
+}
+
+bool ListBox::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
+  return Attributes().Apply(*this, name, value);
 }
 
 int ListBox::IndexOfItem(const Control* item) const {

@@ -10,28 +10,33 @@ Progress::Progress() {
   label_.style().single_line = true;
 }
 
-void Progress::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"hor") {
-    SetHorizontal(ReadBool(value));
-  } else if (name == u"min") {
-    SetMinValue(ReadInt(value));
-  } else if (name == u"max") {
-    SetMaxValue(ReadInt(value));
-  } else if (name == u"value") {
-    SetValue(ReadInt(value));
-  } else if (name == u"progressimage") {
-    progress_image_.SetDescription(value);
-    Invalidate();
-  } else if (name == u"isstretchfore") {
-    stretch_fore_ = ReadBool(value);
-    Invalidate();
-  } else if (name == u"progresscolor") {
-    const size_t start = value.find_first_not_of(u" \t\r\n");
-    progress_color_ = start == std::u16string::npos ? std::u16string() : value.substr(start);
-    Invalidate();
-  } else {
-    Label::SetAttribute(name, value);
-  }
+const AttributeTable<Progress>& Progress::Attributes() {
+  static const AttributeTable<Progress> table = [] {
+    AttributeTable<Progress> t(Label::Attributes());
+    t.Add(u"hor", [](Progress& c, const std::u16string& v) { c.SetHorizontal(ReadBool(v)); });
+    t.Add(u"min", [](Progress& c, const std::u16string& v) { c.SetMinValue(ReadInt(v)); });
+    t.Add(u"max", [](Progress& c, const std::u16string& v) { c.SetMaxValue(ReadInt(v)); });
+    t.Add(u"value", [](Progress& c, const std::u16string& v) { c.SetValue(ReadInt(v)); });
+    t.Add(u"progressimage", [](Progress& c, const std::u16string& v) {
+      c.progress_image_.SetDescription(v);
+      c.Invalidate();
+    });
+    t.Add(u"isstretchfore", [](Progress& c, const std::u16string& v) {
+      c.stretch_fore_ = ReadBool(v);
+      c.Invalidate();
+    });
+    t.Add(u"progresscolor", [](Progress& c, const std::u16string& v) {
+      const size_t start = v.find_first_not_of(u" \t\r\n");
+      c.progress_color_ = start == std::u16string::npos ? std::u16string() : v.substr(start);
+      c.Invalidate();
+    });
+    return t;
+  }();
+  return table;
+}
+
+bool Progress::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
+  return Attributes().Apply(*this, name, value);
 }
 
 void Progress::SetHorizontal(bool horizontal) {

@@ -24,69 +24,67 @@ RichEdit::RichEdit()
   SetCursor(CursorType::kIBeam);
 }
 
-void RichEdit::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"text") {
-    SetText(value);
-  } else if (name == u"textid") {
-    SetText(GlobalManager::GetText(value));
-  } else if (name == u"font") {
-    font_id_ = value;
-  } else if (name == u"multiline") {
-    SetTriState(value, &model_.multi_line);
-  } else if (name == u"readonly") {
-    SetTriState(value, &model_.read_only);
-  } else if (name == u"password") {
-    SetTriState(value, &password_);
-  } else if (name == u"number") {
-    SetTriState(value, &model_.number_only);
-  } else if (name == u"autovscroll") {
-    SetTriState(value, &auto_vscroll_);
-  } else if (name == u"autohscroll") {
-    SetTriState(value, &auto_hscroll_);
-  } else if (name == u"vscrollbar" || name == u"hscrollbar") {
+// The scroll attributes of scrollable boxes do not apply to text input: the
+// chain goes on at Box. Every text input attribute repaints.
+const AttributeTable<RichEdit>& RichEdit::Attributes() {
+  static const AttributeTable<RichEdit> table = [] {
+    AttributeTable<RichEdit> t(Box::Attributes());
+    const auto add = [&t](std::u16string_view name, void (*set)(RichEdit&, const std::u16string&)) {
+      t.Add(name, [set](RichEdit& c, const std::u16string& v) {
+        set(c, v);
+        c.Invalidate();
+      });
+    };
+    add(u"text", [](RichEdit& c, const std::u16string& v) { c.SetText(v); });
+    add(u"textid", [](RichEdit& c, const std::u16string& v) { c.SetText(GlobalManager::GetText(v)); });
+    add(u"font", [](RichEdit& c, const std::u16string& v) { c.font_id_ = v; });
+    add(u"multiline", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.model_.multi_line); });
+    add(u"readonly", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.model_.read_only); });
+    add(u"password", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.password_); });
+    add(u"number", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.model_.number_only); });
+    add(u"autovscroll", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.auto_vscroll_); });
+    add(u"autohscroll", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.auto_hscroll_); });
     // A wanted bar stays visible, disabled while there is nothing to scroll.
-    keep_disabled_bars_ = true;
-    const bool on = ReadBool(value);
-    if (name == u"vscrollbar") EnableScrollBar(on, GetHorizontalScrollBar() != nullptr);
-    else EnableScrollBar(GetVerticalScrollBar() != nullptr, on);
-  } else if (name == u"align") {
-    const auto has = [&value](std::u16string_view word) { return value.find(word) != std::u16string::npos; };
-    if (has(u"left")) hor_align_ = HorAlign::kLeft;
-    if (has(u"hcenter")) hor_align_ = HorAlign::kCenter;
-    if (has(u"right")) hor_align_ = HorAlign::kRight;
-    if (has(u"top")) ver_align_ = VerAlign::kTop;
-    if (has(u"vcenter")) ver_align_ = VerAlign::kCenter;
-    if (has(u"bottom")) ver_align_ = VerAlign::kBottom;
-  } else if (name == u"normaltextcolor") {
-    normal_text_color_ = value;
-  } else if (name == u"disabledtextcolor") {
-    disabled_text_color_ = value;
-  } else if (name == u"caretcolor") {
-    caret_color_ = value;
-  } else if (name == u"promptmode") {
-    if (value == u"true") prompt_mode_ = true;
-  } else if (name == u"prompttext") {
-    prompt_text_ = value;
-  } else if (name == u"prompttextid") {
-    prompt_text_id_ = value;
-  } else if (name == u"promptcolor") {
-    prompt_color_ = value;
-  } else if (name == u"focusedimage") {
-    focused_image_.SetDescription(value);
-  } else if (name == u"wanttab") {
-    want_tab_ = ReadBool(value);
-  } else if (name == u"wantreturnmsg") {
-    want_return_msg_ = ReadBool(value);
-  } else if (name == u"returnmsgwantctrl") {
-    return_msg_want_ctrl_ = ReadBool(value);
-  } else if (name == u"rich") {
-    rich_ = ReadBool(value);
-  } else {
-    // The scroll attributes of scrollable boxes do not apply to text input.
-    Box::SetAttribute(name, value);
-    return;
-  }
-  Invalidate();
+    add(u"vscrollbar", [](RichEdit& c, const std::u16string& v) {
+      c.keep_disabled_bars_ = true;
+      c.EnableScrollBar(ReadBool(v), c.GetHorizontalScrollBar() != nullptr);
+    });
+    add(u"hscrollbar", [](RichEdit& c, const std::u16string& v) {
+      c.keep_disabled_bars_ = true;
+      c.EnableScrollBar(c.GetVerticalScrollBar() != nullptr, ReadBool(v));
+    });
+    add(u"align", [](RichEdit& c, const std::u16string& v) { c.ApplyAlignWords(v); });
+    add(u"normaltextcolor", [](RichEdit& c, const std::u16string& v) { c.normal_text_color_ = v; });
+    add(u"disabledtextcolor", [](RichEdit& c, const std::u16string& v) { c.disabled_text_color_ = v; });
+    add(u"caretcolor", [](RichEdit& c, const std::u16string& v) { c.caret_color_ = v; });
+    add(u"promptmode", [](RichEdit& c, const std::u16string& v) {
+      if (v == u"true") c.prompt_mode_ = true;
+    });
+    add(u"prompttext", [](RichEdit& c, const std::u16string& v) { c.prompt_text_ = v; });
+    add(u"prompttextid", [](RichEdit& c, const std::u16string& v) { c.prompt_text_id_ = v; });
+    add(u"promptcolor", [](RichEdit& c, const std::u16string& v) { c.prompt_color_ = v; });
+    add(u"focusedimage", [](RichEdit& c, const std::u16string& v) { c.focused_image_.SetDescription(v); });
+    add(u"wanttab", [](RichEdit& c, const std::u16string& v) { c.want_tab_ = ReadBool(v); });
+    add(u"wantreturnmsg", [](RichEdit& c, const std::u16string& v) { c.want_return_msg_ = ReadBool(v); });
+    add(u"returnmsgwantctrl", [](RichEdit& c, const std::u16string& v) { c.return_msg_want_ctrl_ = ReadBool(v); });
+    add(u"rich", [](RichEdit& c, const std::u16string& v) { c.rich_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
+}
+
+bool RichEdit::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
+  return Attributes().Apply(*this, name, value);
+}
+
+void RichEdit::ApplyAlignWords(std::u16string_view value) {
+  const auto has = [value](std::u16string_view word) { return value.find(word) != std::u16string_view::npos; };
+  if (has(u"left")) hor_align_ = HorAlign::kLeft;
+  if (has(u"hcenter")) hor_align_ = HorAlign::kCenter;
+  if (has(u"right")) hor_align_ = HorAlign::kRight;
+  if (has(u"top")) ver_align_ = VerAlign::kTop;
+  if (has(u"vcenter")) ver_align_ = VerAlign::kCenter;
+  if (has(u"bottom")) ver_align_ = VerAlign::kBottom;
 }
 
 void RichEdit::SetText(const std::u16string& text) {

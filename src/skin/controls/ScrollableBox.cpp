@@ -16,38 +16,43 @@ ScrollableBox::ScrollableBox(std::unique_ptr<Layout> layout) : Box(std::move(lay
 
 ScrollableBox::~ScrollableBox() = default;
 
-void ScrollableBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (!SetScrollAttribute(name, value)) Box::SetAttribute(name, value);
+const AttributeTable<ScrollableBox>& ScrollableBox::Attributes() {
+  static const AttributeTable<ScrollableBox> table = [] {
+    AttributeTable<ScrollableBox> t(Box::Attributes());
+    // Every scroll attribute arranges the box again.
+    const auto add = [&t](std::u16string_view name, void (*set)(ScrollableBox&, const std::u16string&)) {
+      t.Add(name, [set](ScrollableBox& c, const std::u16string& v) {
+        set(c, v);
+        c.NeedParentArrange();
+      });
+    };
+    add(u"vscrollbar", [](ScrollableBox& c, const std::u16string& v) {
+      c.EnableScrollBar(ReadBool(v), c.hscrollbar_ != nullptr);
+    });
+    add(u"hscrollbar", [](ScrollableBox& c, const std::u16string& v) {
+      c.EnableScrollBar(c.vscrollbar_ != nullptr, ReadBool(v));
+    });
+    add(u"vscrollbarstyle", [](ScrollableBox& c, const std::u16string& v) {
+      c.EnableScrollBar(true, c.hscrollbar_ != nullptr);
+      c.vscrollbar_->ApplyAttributeList(v);
+    });
+    add(u"hscrollbarstyle", [](ScrollableBox& c, const std::u16string& v) {
+      c.EnableScrollBar(c.vscrollbar_ != nullptr, true);
+      c.hscrollbar_->ApplyAttributeList(v);
+    });
+    add(u"scrollbarpadding", [](ScrollableBox& c, const std::u16string& v) { c.bar_padding_ = ClampCoordinates(ReadRect(v)); });
+    add(u"vscrollunit", [](ScrollableBox& c, const std::u16string& v) { c.vscroll_unit_ = ClampCoordinate(ReadInt(v)); });
+    add(u"hscrollunit", [](ScrollableBox& c, const std::u16string& v) { c.hscroll_unit_ = ClampCoordinate(ReadInt(v)); });
+    add(u"scrollbarfloat", [](ScrollableBox& c, const std::u16string& v) { c.bars_float_ = ReadBool(v); });
+    add(u"defaultdisplayscrollbar", [](ScrollableBox& c, const std::u16string& v) { c.default_display_bars_ = ReadBool(v); });
+    add(u"holdend", [](ScrollableBox& c, const std::u16string& v) { c.hold_end_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
 }
 
-bool ScrollableBox::SetScrollAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"vscrollbar") {
-    EnableScrollBar(ReadBool(value), hscrollbar_ != nullptr);
-  } else if (name == u"hscrollbar") {
-    EnableScrollBar(vscrollbar_ != nullptr, ReadBool(value));
-  } else if (name == u"vscrollbarstyle") {
-    EnableScrollBar(true, hscrollbar_ != nullptr);
-    vscrollbar_->ApplyAttributeList(value);
-  } else if (name == u"hscrollbarstyle") {
-    EnableScrollBar(vscrollbar_ != nullptr, true);
-    hscrollbar_->ApplyAttributeList(value);
-  } else if (name == u"scrollbarpadding") {
-    bar_padding_ = ClampCoordinates(ReadRect(value));
-  } else if (name == u"vscrollunit") {
-    vscroll_unit_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"hscrollunit") {
-    hscroll_unit_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"scrollbarfloat") {
-    bars_float_ = ReadBool(value);
-  } else if (name == u"defaultdisplayscrollbar") {
-    default_display_bars_ = ReadBool(value);
-  } else if (name == u"holdend") {
-    hold_end_ = ReadBool(value);
-  } else {
-    return false;
-  }
-  NeedParentArrange();
-  return true;
+bool ScrollableBox::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
+  return Attributes().Apply(*this, name, value);
 }
 
 std::unique_ptr<ScrollBar> ScrollableBox::MakeBar(bool horizontal) {
@@ -153,8 +158,7 @@ void ScrollableBox::EnsureVisible(const Rect& target) {
 
 bool ScrollableBox::ScrollByWheel(const EventArgs& args) {
   if (range_.cy <= 0) return false;
-  const int notches = args.wheel_delta / 120 != 0 ? args.wheel_delta / 120 : (args.wheel_delta > 0 ? 1 : -1);
-  SetScrollPos(Point{scroll_.x, SaturatedInt(scroll_.y - int64_t{notches} * vscroll_unit_)});
+  SetScrollPos(Point{scroll_.x, SaturatedInt(scroll_.y - int64_t{args.WheelNotches()} * vscroll_unit_)});
   return true;
 }
 
