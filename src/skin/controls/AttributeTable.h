@@ -48,6 +48,13 @@ class AttributeTable {
     return *this;
   }
 
+  // Runs after each of this table's own setters (a repaint, a new
+  // arrangement); not after its parts' or its base classes' setters.
+  AttributeTable& AfterEach(std::function<void(C& target)> after) {
+    after_each_ = std::move(after);
+    return *this;
+  }
+
   AttributeTable& AddPart(Part part) {
     parts_.push_back(std::move(part));
     return *this;
@@ -58,6 +65,7 @@ class AttributeTable {
   bool Apply(C& target, const std::u16string& name, const std::u16string& value) const {
     if (const auto found = setters_.find(name); found != setters_.end()) {
       found->second(target, value);
+      if (after_each_) after_each_(target);
       return true;
     }
     for (const Part& part : parts_) {
@@ -69,6 +77,7 @@ class AttributeTable {
  private:
   std::unordered_map<std::u16string, Setter> setters_;
   std::vector<Part> parts_;
+  std::function<void(C&)> after_each_;
   Part base_;
 };
 

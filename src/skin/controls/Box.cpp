@@ -63,9 +63,10 @@ int Box::GetItemIndex(const Control* control) const {
 const AttributeTable<Box>& Box::Attributes() {
   static const AttributeTable<Box> table = [] {
     AttributeTable<Box> t(Control::Attributes());
-    t.Add(u"mousechild", [](Box& c, const std::u16string& v) { c.SetMouseChildEnabled(ReadBool(v)); });
+    using Value = const std::u16string&;
+    t.Add(u"mousechild", [](Box& c, Value v) { c.SetMouseChildEnabled(ReadBool(v)); });
     // The container's layout comes first; its names depend on its kind.
-    t.AddPart([](Box& c, const std::u16string& name, const std::u16string& v) {
+    t.AddPart([](Box& c, const std::u16string& name, Value v) {
       if (!c.layout_->SetAttribute(name, v)) return false;
       c.NeedParentArrange();
       return true;
@@ -73,10 +74,6 @@ const AttributeTable<Box>& Box::Attributes() {
     return t;
   }();
   return table;
-}
-
-bool Box::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 void Box::SetHost(ControlHost* host) {

@@ -45,7 +45,9 @@ class Box : public Control {
 
  protected:
   static const AttributeTable<Box>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   // The children that take part in arrangement, painting and hit testing, in
   // order. Tree views show nested nodes here.

@@ -31,25 +31,17 @@ class CheckBoxTemplate : public ButtonTemplate<Base>, public Selectable {
     static const AttributeTable<CheckBoxTemplate> table = [] {
       AttributeTable<CheckBoxTemplate> t(ButtonTemplate<Base>::Attributes());
       using Value = const std::u16string&;
-      t.Add(u"selected", [](CheckBoxTemplate& c, Value v) {
-        c.SetSelected(ReadBool(v));
-        c.Invalidate();
-      });
-      t.Add(u"selectedtextcolor", [](CheckBoxTemplate& c, Value v) {
-        c.selected_text_color_ = v;
-        c.Invalidate();
-      });
+      t.AfterEach([](CheckBoxTemplate& c) { c.Invalidate(); });
+      t.Add(u"selected", [](CheckBoxTemplate& c, Value v) { c.SetSelected(ReadBool(v)); });
+      t.Add(u"selectedtextcolor", [](CheckBoxTemplate& c, Value v) { c.selected_text_color_ = v; });
       t.AddPerState(u"selected", u"image", [](CheckBoxTemplate& c, ControlState s, Value v) {
         c.selected_images_[static_cast<int>(s)].SetDescription(v);
-        c.Invalidate();
       });
       t.AddPerState(u"selectedfore", u"image", [](CheckBoxTemplate& c, ControlState s, Value v) {
         c.selected_fore_images_[static_cast<int>(s)].SetDescription(v);
-        c.Invalidate();
       });
       t.AddPerState(u"selected", u"color", [](CheckBoxTemplate& c, ControlState s, Value v) {
         c.selected_colors_[static_cast<int>(s)] = v;
-        c.Invalidate();
       });
       return t;
     }();

@@ -15,17 +15,14 @@ void ChildBox::SetLayoutLoader(LayoutLoader loader) { Loader() = std::move(loade
 const AttributeTable<ChildBox>& ChildBox::Attributes() {
   static const AttributeTable<ChildBox> table = [] {
     AttributeTable<ChildBox> t(Box::Attributes());
-    t.Add(u"xmlfile", [](ChildBox& c, const std::u16string& v) {
+    using Value = const std::u16string&;
+    t.Add(u"xmlfile", [](ChildBox& c, Value v) {
       c.xml_file_ = v;
       c.LoadContent();
     });
     return t;
   }();
   return table;
-}
-
-bool ChildBox::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 void ChildBox::OnHostChanged() {

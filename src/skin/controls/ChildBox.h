@@ -25,7 +25,9 @@ class ChildBox : public Box {
 
  protected:
   static const AttributeTable<ChildBox>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   void OnHostChanged() override;
 

@@ -10,27 +10,19 @@ namespace ui {
 const AttributeTable<CircleProgress>& CircleProgress::Attributes() {
   static const AttributeTable<CircleProgress> table = [] {
     AttributeTable<CircleProgress> t(Progress::Attributes());
+    using Value = const std::u16string&;
     // Every circle attribute repaints.
-    const auto add = [&t](std::u16string_view name, void (*set)(CircleProgress&, const std::u16string&)) {
-      t.Add(name, [set](CircleProgress& c, const std::u16string& v) {
-        set(c, v);
-        c.Invalidate();
-      });
-    };
-    add(u"circular", [](CircleProgress& c, const std::u16string& v) { c.circular_ = ReadBool(v); });
-    add(u"circlewidth", [](CircleProgress& c, const std::u16string& v) { c.circle_width_ = ClampCoordinate(ReadInt(v)); });
-    add(u"indicator", [](CircleProgress& c, const std::u16string& v) { c.indicator_.SetDescription(v); });
-    add(u"clockwise", [](CircleProgress& c, const std::u16string& v) { c.clockwise_ = ReadBool(v); });
-    add(u"bgcolor", [](CircleProgress& c, const std::u16string& v) { c.bg_color_ = GlobalManager::GetColor(v); });
-    add(u"fgcolor", [](CircleProgress& c, const std::u16string& v) { c.fg_color_ = GlobalManager::GetColor(v); });
-    add(u"gradientcolor", [](CircleProgress& c, const std::u16string& v) { c.gradient_color_ = GlobalManager::GetColor(v); });
+    t.AfterEach([](CircleProgress& c) { c.Invalidate(); });
+    t.Add(u"circular", [](CircleProgress& c, Value v) { c.circular_ = ReadBool(v); });
+    t.Add(u"circlewidth", [](CircleProgress& c, Value v) { c.circle_width_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"indicator", [](CircleProgress& c, Value v) { c.indicator_.SetDescription(v); });
+    t.Add(u"clockwise", [](CircleProgress& c, Value v) { c.clockwise_ = ReadBool(v); });
+    t.Add(u"bgcolor", [](CircleProgress& c, Value v) { c.bg_color_ = GlobalManager::GetColor(v); });
+    t.Add(u"fgcolor", [](CircleProgress& c, Value v) { c.fg_color_ = GlobalManager::GetColor(v); });
+    t.Add(u"gradientcolor", [](CircleProgress& c, Value v) { c.gradient_color_ = GlobalManager::GetColor(v); });
     return t;
   }();
   return table;
-}
-
-bool CircleProgress::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 void CircleProgress::PaintStateImage(cairo_t* cr) {

@@ -17,7 +17,9 @@ class CircleProgress : public Progress {
 
  protected:
   static const AttributeTable<CircleProgress>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   void PaintStateImage(cairo_t* cr) override;
 

@@ -17,24 +17,21 @@ Combo::~Combo() {
 const AttributeTable<Combo>& Combo::Attributes() {
   static const AttributeTable<Combo> table = [] {
     AttributeTable<Combo> t(Box::Attributes());
-    t.Add(u"dropbox", [](Combo& c, const std::u16string& v) {
+    using Value = const std::u16string&;
+    t.Add(u"dropbox", [](Combo& c, Value v) {
       c.drop_box_attributes_ = v;
       c.list_->ApplyAttributeList(v);
     });
-    t.Add(u"dropboxsize", [](Combo& c, const std::u16string& v) { c.drop_box_size_ = ClampCoordinates(ReadSize(v)); });
-    t.Add(u"popuptop", [](Combo& c, const std::u16string& v) { c.popup_top_ = ReadBool(v); });
+    t.Add(u"dropboxsize", [](Combo& c, Value v) { c.drop_box_size_ = ClampCoordinates(ReadSize(v)); });
+    t.Add(u"popuptop", [](Combo& c, Value v) { c.popup_top_ = ReadBool(v); });
     t.Add(u"vscrollbar", [](Combo&, const std::u16string&) {});  // accepted without effect
     // The text attributes (font, colours, padding) style the shown text.
-    t.AddPart([](Combo& c, const std::u16string& name, const std::u16string& v) {
+    t.AddPart([](Combo& c, const std::u16string& name, Value v) {
       return c.label_.SetAttribute(name, v);
     });
     return t;
   }();
   return table;
-}
-
-bool Combo::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 void Combo::SetHost(ControlHost* host) {

@@ -39,7 +39,9 @@ class Combo : public Box {
 
  protected:
   static const AttributeTable<Combo>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   void PaintText(cairo_t* cr) override;
 

@@ -286,9 +286,10 @@ class Control : public base::SupportWeakCallback {
   // How far the hot highlight is lit while "fadehot" blends it, or a
   // negative value when the state colours and images apply as they are.
   double HotBlend() const;
-  // Paints the normal and, blended by |hot|, the hot layer of a stage.
+  // Paints a stage's layer for the paint state, or while "fadehot" blends,
+  // the normal layer and over it the hot layer as far as it is lit.
   template <typename PaintLayer>
-  void PaintBlended(cairo_t* cr, double hot, PaintLayer paint_layer);
+  void PaintStateLayers(cairo_t* cr, PaintLayer paint_layer);
   void PaintContent(cairo_t* cr, const Rect& local_dirty);
   void HandleMouseEvent(const EventArgs& args);
 

@@ -102,7 +102,9 @@ const AttributeTable<Control>& Control::Attributes() {
         .Add(u"menu", [](Control& c, Value v) { c.context_menu_ = ReadBool(v); })
         .Add(u"cache", [](Control& c, Value v) { c.cache_ = ReadBool(v); })
         .Add(u"state", [](Control& c, Value v) { if (const auto state = ReadControlState(v)) c.SetState(*state); })
-        .Add(u"cursortype", [](Control& c, Value v) { if (const auto cursor = ReadCursorType(v)) c.SetCursor(*cursor); });
+        .Add(u"cursortype", [](Control& c, Value v) {
+          if (const auto cursor = ReadCursorType(v)) c.SetCursor(*cursor);
+        });
     for (int i = 0; i < FadeSwitches::kCount; ++i) {
       t.Add(FadeSwitches::kNames[i], [i](Control& c, Value v) { c.fade_switches_.on[i] = ReadBool(v); });
     }

@@ -64,7 +64,12 @@ void Control::PaintContent(cairo_t* cr, const Rect& local_dirty) {
 }
 
 template <typename PaintLayer>
-void Control::PaintBlended(cairo_t* cr, double hot, PaintLayer paint_layer) {
+void Control::PaintStateLayers(cairo_t* cr, PaintLayer paint_layer) {
+  const double hot = HotBlend();
+  if (hot < 0.0) {
+    paint_layer(PaintState());
+    return;
+  }
   if (hot < 1.0) paint_layer(ControlState::kNormal);
   if (hot <= 0.0) return;
   cairo_push_group(cr);
@@ -96,12 +101,7 @@ void Control::PaintStateColor(cairo_t* cr) {
     const std::u16string& name = state_colors_[StateIndex(state)];
     if (!name.empty()) render::FillRect(cr, rect_, GlobalManager::ResolveColor(name), border_round_);
   };
-  const double hot = HotBlend();
-  if (hot >= 0.0) {
-    PaintBlended(cr, hot, paint_layer);
-  } else {
-    paint_layer(PaintState());
-  }
+  PaintStateLayers(cr, paint_layer);
 }
 
 void Control::PaintStateImage(cairo_t* cr) {
@@ -112,12 +112,7 @@ void Control::PaintStateImage(cairo_t* cr) {
       DrawImage(cr, images_->state[StateIndex(ControlState::kNormal)]);
     }
   };
-  const double hot = HotBlend();
-  if (hot >= 0.0) {
-    PaintBlended(cr, hot, paint_layer);
-  } else {
-    paint_layer(PaintState());
-  }
+  PaintStateLayers(cr, paint_layer);
 }
 
 void Control::PaintForeImage(cairo_t* cr) {

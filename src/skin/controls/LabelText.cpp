@@ -14,15 +14,16 @@ LabelText::LabelText() {
 const AttributeTable<LabelText>& LabelText::Attributes() {
   static const AttributeTable<LabelText> table = [] {
     AttributeTable<LabelText> t;
-    t.Add(u"text", [](LabelText& l, const std::u16string& v) { l.text_ = v; });
-    t.Add(u"textid", [](LabelText& l, const std::u16string& v) { l.text_id_ = v; });
-    t.Add(u"font", [](LabelText& l, const std::u16string& v) { l.font_id_ = v; });
-    t.AddPerState(u"", u"textcolor", [](LabelText& l, ControlState state, const std::u16string& v) { l.SetTextColor(state, v); });
-    t.Add(u"textpadding", [](LabelText& l, const std::u16string& v) { l.padding_ = ClampCoordinates(ReadRect(v)); });
-    t.Add(u"align", [](LabelText& l, const std::u16string& v) { ApplyAlignWords(v, &l.style_); });
-    t.Add(u"endellipsis", [](LabelText& l, const std::u16string& v) { l.style_.end_ellipsis = ReadBool(v); });
-    t.Add(u"singleline", [](LabelText& l, const std::u16string& v) { l.style_.single_line = ReadBool(v); });
-    t.Add(u"linelimit", [](LabelText& l, const std::u16string& v) { l.style_.line_limit = ReadBool(v); });
+    using Value = const std::u16string&;
+    t.Add(u"text", [](LabelText& l, Value v) { l.text_ = v; });
+    t.Add(u"textid", [](LabelText& l, Value v) { l.text_id_ = v; });
+    t.Add(u"font", [](LabelText& l, Value v) { l.font_id_ = v; });
+    t.AddPerState(u"", u"textcolor", [](LabelText& l, ControlState state, Value v) { l.SetTextColor(state, v); });
+    t.Add(u"textpadding", [](LabelText& l, Value v) { l.padding_ = ClampCoordinates(ReadRect(v)); });
+    t.Add(u"align", [](LabelText& l, Value v) { ApplyAlignWords(v, &l.style_); });
+    t.Add(u"endellipsis", [](LabelText& l, Value v) { l.style_.end_ellipsis = ReadBool(v); });
+    t.Add(u"singleline", [](LabelText& l, Value v) { l.style_.single_line = ReadBool(v); });
+    t.Add(u"linelimit", [](LabelText& l, Value v) { l.style_.line_limit = ReadBool(v); });
     return t;
   }();
   return table;

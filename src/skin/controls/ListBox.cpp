@@ -36,14 +36,11 @@ ListBox::ListBox(std::unique_ptr<Layout> layout, std::u16string_view class_name)
 const AttributeTable<ListBox>& ListBox::Attributes() {
   static const AttributeTable<ListBox> table = [] {
     AttributeTable<ListBox> t(ScrollableBox::Attributes());
-    t.Add(u"scrollselect", [](ListBox& c, const std::u16string& v) { c.scroll_select_ = ReadBool(v); });
+    using Value = const std::u16string&;
+    t.Add(u"scrollselect", [](ListBox& c, Value v) { c.scroll_select_ = ReadBool(v); });
     return t;
   }();
   return table;
-}
-
-bool ListBox::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 int ListBox::IndexOfItem(const Control* item) const {

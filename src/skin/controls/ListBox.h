@@ -47,7 +47,9 @@ class ListBox : public ScrollableBox {
 
  protected:
   static const AttributeTable<ListBox>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   bool ScrollByWheel(const EventArgs& args) override;
 

@@ -13,19 +13,20 @@ Progress::Progress() {
 const AttributeTable<Progress>& Progress::Attributes() {
   static const AttributeTable<Progress> table = [] {
     AttributeTable<Progress> t(Label::Attributes());
-    t.Add(u"hor", [](Progress& c, const std::u16string& v) { c.SetHorizontal(ReadBool(v)); });
-    t.Add(u"min", [](Progress& c, const std::u16string& v) { c.SetMinValue(ReadInt(v)); });
-    t.Add(u"max", [](Progress& c, const std::u16string& v) { c.SetMaxValue(ReadInt(v)); });
-    t.Add(u"value", [](Progress& c, const std::u16string& v) { c.SetValue(ReadInt(v)); });
-    t.Add(u"progressimage", [](Progress& c, const std::u16string& v) {
+    using Value = const std::u16string&;
+    t.Add(u"hor", [](Progress& c, Value v) { c.SetHorizontal(ReadBool(v)); });
+    t.Add(u"min", [](Progress& c, Value v) { c.SetMinValue(ReadInt(v)); });
+    t.Add(u"max", [](Progress& c, Value v) { c.SetMaxValue(ReadInt(v)); });
+    t.Add(u"value", [](Progress& c, Value v) { c.SetValue(ReadInt(v)); });
+    t.Add(u"progressimage", [](Progress& c, Value v) {
       c.progress_image_.SetDescription(v);
       c.Invalidate();
     });
-    t.Add(u"isstretchfore", [](Progress& c, const std::u16string& v) {
+    t.Add(u"isstretchfore", [](Progress& c, Value v) {
       c.stretch_fore_ = ReadBool(v);
       c.Invalidate();
     });
-    t.Add(u"progresscolor", [](Progress& c, const std::u16string& v) {
+    t.Add(u"progresscolor", [](Progress& c, Value v) {
       const size_t start = v.find_first_not_of(u" \t\r\n");
       c.progress_color_ = start == std::u16string::npos ? std::u16string() : v.substr(start);
       c.Invalidate();
@@ -33,10 +34,6 @@ const AttributeTable<Progress>& Progress::Attributes() {
     return t;
   }();
   return table;
-}
-
-bool Progress::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 void Progress::SetHorizontal(bool horizontal) {

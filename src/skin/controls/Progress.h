@@ -28,7 +28,9 @@ class Progress : public Label {
 
  protected:
   static const AttributeTable<Progress>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   void PaintStateImage(cairo_t* cr) override;
   // The bar's rectangle inside the control (sliders leave room for the thumb).

@@ -29,52 +29,44 @@ RichEdit::RichEdit()
 const AttributeTable<RichEdit>& RichEdit::Attributes() {
   static const AttributeTable<RichEdit> table = [] {
     AttributeTable<RichEdit> t(Box::Attributes());
-    const auto add = [&t](std::u16string_view name, void (*set)(RichEdit&, const std::u16string&)) {
-      t.Add(name, [set](RichEdit& c, const std::u16string& v) {
-        set(c, v);
-        c.Invalidate();
-      });
-    };
-    add(u"text", [](RichEdit& c, const std::u16string& v) { c.SetText(v); });
-    add(u"textid", [](RichEdit& c, const std::u16string& v) { c.SetText(GlobalManager::GetText(v)); });
-    add(u"font", [](RichEdit& c, const std::u16string& v) { c.font_id_ = v; });
-    add(u"multiline", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.model_.multi_line); });
-    add(u"readonly", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.model_.read_only); });
-    add(u"password", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.password_); });
-    add(u"number", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.model_.number_only); });
-    add(u"autovscroll", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.auto_vscroll_); });
-    add(u"autohscroll", [](RichEdit& c, const std::u16string& v) { SetTriState(v, &c.auto_hscroll_); });
+    using Value = const std::u16string&;
+    t.AfterEach([](RichEdit& c) { c.Invalidate(); });
+    t.Add(u"text", [](RichEdit& c, Value v) { c.SetText(v); });
+    t.Add(u"textid", [](RichEdit& c, Value v) { c.SetText(GlobalManager::GetText(v)); });
+    t.Add(u"font", [](RichEdit& c, Value v) { c.font_id_ = v; });
+    t.Add(u"multiline", [](RichEdit& c, Value v) { SetTriState(v, &c.model_.multi_line); });
+    t.Add(u"readonly", [](RichEdit& c, Value v) { SetTriState(v, &c.model_.read_only); });
+    t.Add(u"password", [](RichEdit& c, Value v) { SetTriState(v, &c.password_); });
+    t.Add(u"number", [](RichEdit& c, Value v) { SetTriState(v, &c.model_.number_only); });
+    t.Add(u"autovscroll", [](RichEdit& c, Value v) { SetTriState(v, &c.auto_vscroll_); });
+    t.Add(u"autohscroll", [](RichEdit& c, Value v) { SetTriState(v, &c.auto_hscroll_); });
     // A wanted bar stays visible, disabled while there is nothing to scroll.
-    add(u"vscrollbar", [](RichEdit& c, const std::u16string& v) {
+    t.Add(u"vscrollbar", [](RichEdit& c, Value v) {
       c.keep_disabled_bars_ = true;
       c.EnableScrollBar(ReadBool(v), c.GetHorizontalScrollBar() != nullptr);
     });
-    add(u"hscrollbar", [](RichEdit& c, const std::u16string& v) {
+    t.Add(u"hscrollbar", [](RichEdit& c, Value v) {
       c.keep_disabled_bars_ = true;
       c.EnableScrollBar(c.GetVerticalScrollBar() != nullptr, ReadBool(v));
     });
-    add(u"align", [](RichEdit& c, const std::u16string& v) { c.ApplyAlignWords(v); });
-    add(u"normaltextcolor", [](RichEdit& c, const std::u16string& v) { c.normal_text_color_ = v; });
-    add(u"disabledtextcolor", [](RichEdit& c, const std::u16string& v) { c.disabled_text_color_ = v; });
-    add(u"caretcolor", [](RichEdit& c, const std::u16string& v) { c.caret_color_ = v; });
-    add(u"promptmode", [](RichEdit& c, const std::u16string& v) {
+    t.Add(u"align", [](RichEdit& c, Value v) { c.ApplyAlignWords(v); });
+    t.Add(u"normaltextcolor", [](RichEdit& c, Value v) { c.normal_text_color_ = v; });
+    t.Add(u"disabledtextcolor", [](RichEdit& c, Value v) { c.disabled_text_color_ = v; });
+    t.Add(u"caretcolor", [](RichEdit& c, Value v) { c.caret_color_ = v; });
+    t.Add(u"promptmode", [](RichEdit& c, Value v) {
       if (v == u"true") c.prompt_mode_ = true;
     });
-    add(u"prompttext", [](RichEdit& c, const std::u16string& v) { c.prompt_text_ = v; });
-    add(u"prompttextid", [](RichEdit& c, const std::u16string& v) { c.prompt_text_id_ = v; });
-    add(u"promptcolor", [](RichEdit& c, const std::u16string& v) { c.prompt_color_ = v; });
-    add(u"focusedimage", [](RichEdit& c, const std::u16string& v) { c.focused_image_.SetDescription(v); });
-    add(u"wanttab", [](RichEdit& c, const std::u16string& v) { c.want_tab_ = ReadBool(v); });
-    add(u"wantreturnmsg", [](RichEdit& c, const std::u16string& v) { c.want_return_msg_ = ReadBool(v); });
-    add(u"returnmsgwantctrl", [](RichEdit& c, const std::u16string& v) { c.return_msg_want_ctrl_ = ReadBool(v); });
-    add(u"rich", [](RichEdit& c, const std::u16string& v) { c.rich_ = ReadBool(v); });
+    t.Add(u"prompttext", [](RichEdit& c, Value v) { c.prompt_text_ = v; });
+    t.Add(u"prompttextid", [](RichEdit& c, Value v) { c.prompt_text_id_ = v; });
+    t.Add(u"promptcolor", [](RichEdit& c, Value v) { c.prompt_color_ = v; });
+    t.Add(u"focusedimage", [](RichEdit& c, Value v) { c.focused_image_.SetDescription(v); });
+    t.Add(u"wanttab", [](RichEdit& c, Value v) { c.want_tab_ = ReadBool(v); });
+    t.Add(u"wantreturnmsg", [](RichEdit& c, Value v) { c.want_return_msg_ = ReadBool(v); });
+    t.Add(u"returnmsgwantctrl", [](RichEdit& c, Value v) { c.return_msg_want_ctrl_ = ReadBool(v); });
+    t.Add(u"rich", [](RichEdit& c, Value v) { c.rich_ = ReadBool(v); });
     return t;
   }();
   return table;
-}
-
-bool RichEdit::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 void RichEdit::ApplyAlignWords(std::u16string_view value) {

@@ -55,7 +55,9 @@ class RichEdit : public ScrollableBox {
 
  protected:
   static const AttributeTable<RichEdit>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
   // The "align" words of text input ("hcenter" centres across).
   void ApplyAlignWords(std::u16string_view value);
 

@@ -19,33 +19,30 @@ ScrollBar::ScrollBar() = default;
 const AttributeTable<ScrollBar>& ScrollBar::Attributes() {
   static const AttributeTable<ScrollBar> table = [] {
     AttributeTable<ScrollBar> t(Control::Attributes());
+    using Value = const std::u16string&;
     for (int part = 0; part < kPartCount; ++part) {
-      t.AddPerState(kPartNames[part], u"image", [part](ScrollBar& c, ControlState state, const std::u16string& v) {
+      t.AddPerState(kPartNames[part], u"image", [part](ScrollBar& c, ControlState state, Value v) {
         c.images_[part][static_cast<int>(state)].SetDescription(v);
         c.Invalidate();
       });
     }
-    t.Add(u"hor", [](ScrollBar& c, const std::u16string& v) { c.SetHorizontal(ReadBool(v)); });
-    t.Add(u"linesize", [](ScrollBar& c, const std::u16string& v) { c.line_size_ = ClampCoordinate(ReadInt(v)); });
-    t.Add(u"thumbminlength", [](ScrollBar& c, const std::u16string& v) { c.thumb_min_length_ = ClampCoordinate(ReadInt(v)); });
-    t.Add(u"range", [](ScrollBar& c, const std::u16string& v) { c.SetScrollRange(ReadInt(v)); });
-    t.Add(u"value", [](ScrollBar& c, const std::u16string& v) { c.SetScrollPos(ReadInt(v)); });
-    t.Add(u"showbutton1", [](ScrollBar& c, const std::u16string& v) {
+    t.Add(u"hor", [](ScrollBar& c, Value v) { c.SetHorizontal(ReadBool(v)); });
+    t.Add(u"linesize", [](ScrollBar& c, Value v) { c.line_size_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"thumbminlength", [](ScrollBar& c, Value v) { c.thumb_min_length_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"range", [](ScrollBar& c, Value v) { c.SetScrollRange(ReadInt(v)); });
+    t.Add(u"value", [](ScrollBar& c, Value v) { c.SetScrollPos(ReadInt(v)); });
+    t.Add(u"showbutton1", [](ScrollBar& c, Value v) {
       c.show_button1_ = ReadBool(v);
       c.Invalidate();
     });
-    t.Add(u"showbutton2", [](ScrollBar& c, const std::u16string& v) {
+    t.Add(u"showbutton2", [](ScrollBar& c, Value v) {
       c.show_button2_ = ReadBool(v);
       c.Invalidate();
     });
-    t.Add(u"autohidescroll", [](ScrollBar& c, const std::u16string& v) { c.auto_hide_ = ReadBool(v); });
+    t.Add(u"autohidescroll", [](ScrollBar& c, Value v) { c.auto_hide_ = ReadBool(v); });
     return t;
   }();
   return table;
-}
-
-bool ScrollBar::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 void ScrollBar::SetHorizontal(bool horizontal) {

@@ -43,7 +43,9 @@ class ScrollBar : public Control {
 
  protected:
   static const AttributeTable<ScrollBar>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   void PaintStateImage(cairo_t* cr) override;
 

@@ -19,40 +19,32 @@ ScrollableBox::~ScrollableBox() = default;
 const AttributeTable<ScrollableBox>& ScrollableBox::Attributes() {
   static const AttributeTable<ScrollableBox> table = [] {
     AttributeTable<ScrollableBox> t(Box::Attributes());
+    using Value = const std::u16string&;
     // Every scroll attribute arranges the box again.
-    const auto add = [&t](std::u16string_view name, void (*set)(ScrollableBox&, const std::u16string&)) {
-      t.Add(name, [set](ScrollableBox& c, const std::u16string& v) {
-        set(c, v);
-        c.NeedParentArrange();
-      });
-    };
-    add(u"vscrollbar", [](ScrollableBox& c, const std::u16string& v) {
+    t.AfterEach([](ScrollableBox& c) { c.NeedParentArrange(); });
+    t.Add(u"vscrollbar", [](ScrollableBox& c, Value v) {
       c.EnableScrollBar(ReadBool(v), c.hscrollbar_ != nullptr);
     });
-    add(u"hscrollbar", [](ScrollableBox& c, const std::u16string& v) {
+    t.Add(u"hscrollbar", [](ScrollableBox& c, Value v) {
       c.EnableScrollBar(c.vscrollbar_ != nullptr, ReadBool(v));
     });
-    add(u"vscrollbarstyle", [](ScrollableBox& c, const std::u16string& v) {
+    t.Add(u"vscrollbarstyle", [](ScrollableBox& c, Value v) {
       c.EnableScrollBar(true, c.hscrollbar_ != nullptr);
       c.vscrollbar_->ApplyAttributeList(v);
     });
-    add(u"hscrollbarstyle", [](ScrollableBox& c, const std::u16string& v) {
+    t.Add(u"hscrollbarstyle", [](ScrollableBox& c, Value v) {
       c.EnableScrollBar(c.vscrollbar_ != nullptr, true);
       c.hscrollbar_->ApplyAttributeList(v);
     });
-    add(u"scrollbarpadding", [](ScrollableBox& c, const std::u16string& v) { c.bar_padding_ = ClampCoordinates(ReadRect(v)); });
-    add(u"vscrollunit", [](ScrollableBox& c, const std::u16string& v) { c.vscroll_unit_ = ClampCoordinate(ReadInt(v)); });
-    add(u"hscrollunit", [](ScrollableBox& c, const std::u16string& v) { c.hscroll_unit_ = ClampCoordinate(ReadInt(v)); });
-    add(u"scrollbarfloat", [](ScrollableBox& c, const std::u16string& v) { c.bars_float_ = ReadBool(v); });
-    add(u"defaultdisplayscrollbar", [](ScrollableBox& c, const std::u16string& v) { c.default_display_bars_ = ReadBool(v); });
-    add(u"holdend", [](ScrollableBox& c, const std::u16string& v) { c.hold_end_ = ReadBool(v); });
+    t.Add(u"scrollbarpadding", [](ScrollableBox& c, Value v) { c.bar_padding_ = ClampCoordinates(ReadRect(v)); });
+    t.Add(u"vscrollunit", [](ScrollableBox& c, Value v) { c.vscroll_unit_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"hscrollunit", [](ScrollableBox& c, Value v) { c.hscroll_unit_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"scrollbarfloat", [](ScrollableBox& c, Value v) { c.bars_float_ = ReadBool(v); });
+    t.Add(u"defaultdisplayscrollbar", [](ScrollableBox& c, Value v) { c.default_display_bars_ = ReadBool(v); });
+    t.Add(u"holdend", [](ScrollableBox& c, Value v) { c.hold_end_ = ReadBool(v); });
     return t;
   }();
   return table;
-}
-
-bool ScrollableBox::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 std::unique_ptr<ScrollBar> ScrollableBox::MakeBar(bool horizontal) {

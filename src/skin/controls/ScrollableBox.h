@@ -38,7 +38,9 @@ class ScrollableBox : public Box {
 
  protected:
   static const AttributeTable<ScrollableBox>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   // The size the content needs inside a view of |view| pixels: what the
   // layout wants for the items, unless the box draws content of its own.

@@ -12,27 +12,18 @@ Slider::Slider() = default;
 const AttributeTable<Slider>& Slider::Attributes() {
   static const AttributeTable<Slider> table = [] {
     AttributeTable<Slider> t(Progress::Attributes());
+    using Value = const std::u16string&;
     // Every slider attribute repaints.
-    const auto add = [&t](std::u16string_view name, void (*set)(Slider&, const std::u16string&)) {
-      t.Add(name, [set](Slider& c, const std::u16string& v) {
-        set(c, v);
-        c.Invalidate();
-      });
-    };
-    t.AddPerState(u"thumb", u"image", [](Slider& c, ControlState state, const std::u16string& v) {
+    t.AfterEach([](Slider& c) { c.Invalidate(); });
+    t.AddPerState(u"thumb", u"image", [](Slider& c, ControlState state, Value v) {
       c.thumb_images_[static_cast<int>(state)].SetDescription(v);
-      c.Invalidate();
     });
-    add(u"step", [](Slider& c, const std::u16string& v) { c.step_ = ClampPosition(ReadInt(v)); });
-    add(u"thumbsize", [](Slider& c, const std::u16string& v) { c.thumb_size_ = ClampCoordinates(ReadSize(v)); });
-    add(u"progressbarpadding", [](Slider& c, const std::u16string& v) { c.bar_padding_ = ClampCoordinates(ReadRect(v)); });
+    t.Add(u"step", [](Slider& c, Value v) { c.step_ = ClampPosition(ReadInt(v)); });
+    t.Add(u"thumbsize", [](Slider& c, Value v) { c.thumb_size_ = ClampCoordinates(ReadSize(v)); });
+    t.Add(u"progressbarpadding", [](Slider& c, Value v) { c.bar_padding_ = ClampCoordinates(ReadRect(v)); });
     return t;
   }();
   return table;
-}
-
-bool Slider::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 Rect Slider::BarRect() const {

@@ -27,7 +27,9 @@ class Slider : public Progress {
 
  protected:
   static const AttributeTable<Slider>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   Rect BarRect() const override;
   void PaintStateImage(cairo_t* cr) override;

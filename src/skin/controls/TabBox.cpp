@@ -5,19 +5,16 @@ namespace ui {
 const AttributeTable<TabBox>& TabBox::Attributes() {
   static const AttributeTable<TabBox> table = [] {
     AttributeTable<TabBox> t(Box::Attributes());
-    t.Add(u"selectedid", [](TabBox& c, const std::u16string& v) {
+    using Value = const std::u16string&;
+    t.Add(u"selectedid", [](TabBox& c, Value v) {
       const int index = ReadInt(v);
       // Children may not exist yet while the layout is being built.
       if (!c.SelectItem(index)) c.cur_sel_ = index;
     });
-    t.Add(u"fadeswitch", [](TabBox& c, const std::u16string& v) { c.fade_switch_ = ReadBool(v); });
+    t.Add(u"fadeswitch", [](TabBox& c, Value v) { c.fade_switch_ = ReadBool(v); });
     return t;
   }();
   return table;
-}
-
-bool TabBox::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 bool TabBox::SelectItem(int index) {

@@ -18,7 +18,9 @@ class TabBox : public Box {
 
  protected:
   static const AttributeTable<TabBox>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   std::vector<Control*> ArrangedItems() const override;
 

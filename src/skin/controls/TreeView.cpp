@@ -86,17 +86,14 @@ TreeView::TreeView() : ListBox(std::make_unique<VLayout>(), u"TreeView") {}
 const AttributeTable<TreeView>& TreeView::Attributes() {
   static const AttributeTable<TreeView> table = [] {
     AttributeTable<TreeView> t(ListBox::Attributes());
-    t.Add(u"indent", [](TreeView& c, const std::u16string& v) {
+    using Value = const std::u16string&;
+    t.Add(u"indent", [](TreeView& c, Value v) {
       c.indent_ = ClampCoordinate(ReadInt(v));
       c.NeedParentArrange();
     });
     return t;
   }();
   return table;
-}
-
-bool TreeView::ApplyAttribute(const std::u16string& name, const std::u16string& value) {
-  return Attributes().Apply(*this, name, value);
 }
 
 std::vector<Control*> TreeView::ArrangedItems() const {

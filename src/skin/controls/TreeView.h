@@ -53,7 +53,9 @@ class TreeView : public ListBox {
 
  protected:
   static const AttributeTable<TreeView>& Attributes();
-  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
 
   std::vector<Control*> ArrangedItems() const override;
 
