@@ -10,13 +10,13 @@
 #include "platform/Text.h"
 #include "skin/controls/Box.h"
 #include "skin/controls/Control.h"
-#include "skin/controls/Layout.h"
 #include "skin/layout/SkipReport.h"
 #include "skin/layout/Toolkit.h"
 #include "skin/layout/WindowBuilder.h"
 #include "skin/resources/GlobalManager.h"
 #include "skin/values/ImageAttribute.h"
 #include "skin/values/ValueReader.h"
+#include "skin/window/ShadowBox.h"
 #include "skin/xml/XmlReader.h"
 
 namespace layout_tool {
@@ -153,24 +153,6 @@ void PrintTree(ui::Control* control, int depth, bool with_rect) {
   }
 }
 
-// Wraps the root as a window with an attached shadow does: a free box whose
-// padding is the shadow margins, painting the shadow image behind the content.
-std::unique_ptr<ui::Control> WrapInShadowBox(ui::Window& window, std::unique_ptr<ui::Control> content) {
-  constexpr ui::Size kDefaultShadowRound{3, 3};
-  const ui::Rect m = window.GetShadowCorner();
-  auto box = std::make_unique<ui::Box>();
-  box->SetHost(&window);
-  box->GetLayout()->SetPadding(m);
-  box->SetBkImage(window.GetShadowImage());
-  const int width = content->GetFixedWidth();
-  const int height = content->GetFixedHeight();
-  box->SetFixedWidth(width > 0 ? width + m.left + m.right : width);
-  box->SetFixedHeight(height > 0 ? height + m.top + m.bottom : height);
-  if (window.IsDefaultShadow()) content->SetBorderRound(kDefaultShadowRound);
-  box->Add(std::move(content));
-  return box;
-}
-
 void Arrange(ui::Control* root, ui::Size size) {
   root->SetPos(ui::Rect{0, 0, size.cx, size.cy});
 }
@@ -223,7 +205,7 @@ int RunRender(const Options& options) {
     return kExitFailed;
   }
   // Painted as the window shows it: inside its shadow when one is attached.
-  if (built.window->IsShadowAttached()) built.root = WrapInShadowBox(*built.window, std::move(built.root));
+  if (built.window->IsShadowAttached()) built.root = ui::WrapInShadowBox(*built.window, std::move(built.root));
   const ui::Size size = *options.size;
   Arrange(built.root.get(), size);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);

@@ -60,14 +60,20 @@ int Box::GetItemIndex(const Control* control) const {
   return -1;
 }
 
-void Box::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (layout_->SetAttribute(name, value)) {
-    NeedParentArrange();
-  } else if (name == u"mousechild") {
-    SetMouseChildEnabled(ReadBool(value));
-  } else {
-    Control::SetAttribute(name, value);
-  }
+const AttributeTable<Box>& Box::Attributes() {
+  static const AttributeTable<Box> table = [] {
+    AttributeTable<Box> t(Control::Attributes());
+    using Value = const std::u16string&;
+    t.Add(u"mousechild", [](Box& c, Value v) { c.SetMouseChildEnabled(ReadBool(v)); });
+    // The container's layout comes first; its names depend on its kind.
+    t.AddPart([](Box& c, const std::u16string& name, Value v) {
+      if (!c.layout_->SetAttribute(name, v)) return false;
+      c.NeedParentArrange();
+      return true;
+    });
+    return t;
+  }();
+  return table;
 }
 
 void Box::SetHost(ControlHost* host) {

@@ -37,7 +37,6 @@ class Box : public Control {
   void SetMouseChildEnabled(bool enabled) { mouse_child_ = enabled; }
 
   // Control methods:
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
   void SetHost(ControlHost* host) override;
   void SetPos(const Rect& rect) override;
   Size EstimateContentSize(Size available) override;
@@ -45,6 +44,11 @@ class Box : public Control {
   Control* FindControlAt(Point point) override;
 
  protected:
+  static const AttributeTable<Box>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   // The children that take part in arrangement, painting and hit testing, in
   // order. Tree views show nested nodes here.
   virtual std::vector<Control*> ArrangedItems() const;

@@ -15,6 +15,7 @@ class ButtonTemplate : public LabelTemplate<Base> {
   }
 
   std::u16string_view GetClassName() const override { return this->kIsBox ? u"ButtonBox" : u"Button"; }
+  bool TakesCaptionPress() const override { return true; }
 
   void HandleEvent(const EventArgs& args) override {
     if (args.type == EventType::kKeyDown && this->IsEnabled() &&

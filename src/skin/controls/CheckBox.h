@@ -16,25 +16,6 @@ class CheckBoxTemplate : public ButtonTemplate<Base>, public Selectable {
  public:
   std::u16string_view GetClassName() const override { return this->kIsBox ? u"CheckBoxBox" : u"CheckBox"; }
 
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override {
-    int state = 0;
-    if (name == u"selected") {
-      SetSelected(ReadBool(value));
-    } else if (name == u"selectedtextcolor") {
-      selected_text_color_ = value;
-    } else if (MatchState(name, u"selected", u"image", &state)) {
-      selected_images_[state].SetDescription(value);
-    } else if (MatchState(name, u"selectedfore", u"image", &state)) {
-      selected_fore_images_[state].SetDescription(value);
-    } else if (MatchState(name, u"selected", u"color", &state)) {
-      selected_colors_[state] = value;
-    } else {
-      ButtonTemplate<Base>::SetAttribute(name, value);
-      return;
-    }
-    this->Invalidate();
-  }
-
   bool IsSelected() const override { return selected_; }
 
   void SetSelected(bool selected, bool raise_event = true) override {
@@ -46,6 +27,30 @@ class CheckBoxTemplate : public ButtonTemplate<Base>, public Selectable {
   }
 
  protected:
+  static const AttributeTable<CheckBoxTemplate>& Attributes() {
+    static const AttributeTable<CheckBoxTemplate> table = [] {
+      AttributeTable<CheckBoxTemplate> t(ButtonTemplate<Base>::Attributes());
+      using Value = const std::u16string&;
+      t.AfterEach([](CheckBoxTemplate& c) { c.Invalidate(); });
+      t.Add(u"selected", [](CheckBoxTemplate& c, Value v) { c.SetSelected(ReadBool(v)); });
+      t.Add(u"selectedtextcolor", [](CheckBoxTemplate& c, Value v) { c.selected_text_color_ = v; });
+      t.AddPerState(u"selected", u"image", [](CheckBoxTemplate& c, ControlState s, Value v) {
+        c.selected_images_[static_cast<int>(s)].SetDescription(v);
+      });
+      t.AddPerState(u"selectedfore", u"image", [](CheckBoxTemplate& c, ControlState s, Value v) {
+        c.selected_fore_images_[static_cast<int>(s)].SetDescription(v);
+      });
+      t.AddPerState(u"selected", u"color", [](CheckBoxTemplate& c, ControlState s, Value v) {
+        c.selected_colors_[static_cast<int>(s)] = v;
+      });
+      return t;
+    }();
+    return table;
+  }
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   virtual void OnSelectedChanged() {}
 
   // Toggles, then reports the click.
@@ -78,22 +83,6 @@ class CheckBoxTemplate : public ButtonTemplate<Base>, public Selectable {
 
  private:
   using Slots = std::array<ImageSlot, kControlStateCount>;
-
-  static bool MatchState(std::u16string_view name, std::u16string_view prefix, std::u16string_view suffix,
-                         int* state) {
-    static constexpr std::u16string_view kWords[] = {u"normal", u"hot", u"pushed", u"disabled"};
-    if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() < prefix.size() + suffix.size()) {
-      return false;
-    }
-    const std::u16string_view word = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    for (int i = 0; i < kControlStateCount; ++i) {
-      if (word == kWords[i]) {
-        *state = i;
-        return true;
-      }
-    }
-    return false;
-  }
 
   // A state without a selected image of its own uses the selected normal image.
   bool DrawSelected(cairo_t* cr, Slots& slots) {

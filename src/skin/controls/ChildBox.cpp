@@ -12,13 +12,17 @@ ChildBox::LayoutLoader& Loader() {
 
 void ChildBox::SetLayoutLoader(LayoutLoader loader) { Loader() = std::move(loader); }
 
-void ChildBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"xmlfile") {
-    xml_file_ = value;
-    LoadContent();
-    return;
-  }
-  Box::SetAttribute(name, value);
+const AttributeTable<ChildBox>& ChildBox::Attributes() {
+  static const AttributeTable<ChildBox> table = [] {
+    AttributeTable<ChildBox> t(Box::Attributes());
+    using Value = const std::u16string&;
+    t.Add(u"xmlfile", [](ChildBox& c, Value v) {
+      c.xml_file_ = v;
+      c.LoadContent();
+    });
+    return t;
+  }();
+  return table;
 }
 
 void ChildBox::OnHostChanged() {

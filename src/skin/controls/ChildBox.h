@@ -18,13 +18,17 @@ class ChildBox : public Box {
   static void SetLayoutLoader(LayoutLoader loader);
 
   std::u16string_view GetClassName() const override { return u"ChildBox"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
 
   const std::u16string& GetXmlFile() const { return xml_file_; }
   // Loads the document now, once, when the box has a window and a file.
   void LoadContent();
 
  protected:
+  static const AttributeTable<ChildBox>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   void OnHostChanged() override;
 
  private:

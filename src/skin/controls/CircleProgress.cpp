@@ -7,26 +7,22 @@
 
 namespace ui {
 
-void CircleProgress::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"circular") {
-    circular_ = ReadBool(value);
-  } else if (name == u"circlewidth") {
-    circle_width_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"indicator") {
-    indicator_.SetDescription(value);
-  } else if (name == u"clockwise") {
-    clockwise_ = ReadBool(value);
-  } else if (name == u"bgcolor") {
-    bg_color_ = GlobalManager::GetColor(value);
-  } else if (name == u"fgcolor") {
-    fg_color_ = GlobalManager::GetColor(value);
-  } else if (name == u"gradientcolor") {
-    gradient_color_ = GlobalManager::GetColor(value);
-  } else {
-    Progress::SetAttribute(name, value);
-    return;
-  }
-  Invalidate();
+const AttributeTable<CircleProgress>& CircleProgress::Attributes() {
+  static const AttributeTable<CircleProgress> table = [] {
+    AttributeTable<CircleProgress> t(Progress::Attributes());
+    using Value = const std::u16string&;
+    // Every circle attribute repaints.
+    t.AfterEach([](CircleProgress& c) { c.Invalidate(); });
+    t.Add(u"circular", [](CircleProgress& c, Value v) { c.circular_ = ReadBool(v); });
+    t.Add(u"circlewidth", [](CircleProgress& c, Value v) { c.circle_width_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"indicator", [](CircleProgress& c, Value v) { c.indicator_.SetDescription(v); });
+    t.Add(u"clockwise", [](CircleProgress& c, Value v) { c.clockwise_ = ReadBool(v); });
+    t.Add(u"bgcolor", [](CircleProgress& c, Value v) { c.bg_color_ = GlobalManager::GetColor(v); });
+    t.Add(u"fgcolor", [](CircleProgress& c, Value v) { c.fg_color_ = GlobalManager::GetColor(v); });
+    t.Add(u"gradientcolor", [](CircleProgress& c, Value v) { c.gradient_color_ = GlobalManager::GetColor(v); });
+    return t;
+  }();
+  return table;
 }
 
 void CircleProgress::PaintStateImage(cairo_t* cr) {

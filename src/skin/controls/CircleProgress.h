@@ -9,7 +9,6 @@ namespace ui {
 class CircleProgress : public Progress {
  public:
   std::u16string_view GetClassName() const override { return u"CircleProgress"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
 
   bool IsCircular() const { return circular_; }
   Color GetBackgroundColor() const { return bg_color_; }
@@ -17,6 +16,11 @@ class CircleProgress : public Progress {
   Color GetGradientColor() const { return gradient_color_; }
 
  protected:
+  static const AttributeTable<CircleProgress>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   void PaintStateImage(cairo_t* cr) override;
 
  private:

@@ -14,20 +14,24 @@ Combo::~Combo() {
   if (dropped_ && GetHost()) GetHost()->RemoveOverlay(list_.get());
 }
 
-void Combo::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"dropbox") {
-    drop_box_attributes_ = value;
-    list_->ApplyAttributeList(value);
-  } else if (name == u"dropboxsize") {
-    drop_box_size_ = ClampCoordinates(ReadSize(value));
-  } else if (name == u"popuptop") {
-    popup_top_ = ReadBool(value);
-  } else if (name == u"vscrollbar") {
-    // Accepted without effect.
-  } else if (!label_.SetAttribute(name, value)) {
+const AttributeTable<Combo>& Combo::Attributes() {
+  static const AttributeTable<Combo> table = [] {
+    AttributeTable<Combo> t(Box::Attributes());
+    using Value = const std::u16string&;
+    t.Add(u"dropbox", [](Combo& c, Value v) {
+      c.drop_box_attributes_ = v;
+      c.list_->ApplyAttributeList(v);
+    });
+    t.Add(u"dropboxsize", [](Combo& c, Value v) { c.drop_box_size_ = ClampCoordinates(ReadSize(v)); });
+    t.Add(u"popuptop", [](Combo& c, Value v) { c.popup_top_ = ReadBool(v); });
+    t.Add(u"vscrollbar", [](Combo&, const std::u16string&) {});  // accepted without effect
     // The text attributes (font, colours, padding) style the shown text.
-    Box::SetAttribute(name, value);
-  }
+    t.AddPart([](Combo& c, const std::u16string& name, Value v) {
+      return c.label_.SetAttribute(name, v);
+    });
+    return t;
+  }();
+  return table;
 }
 
 void Combo::SetHost(ControlHost* host) {

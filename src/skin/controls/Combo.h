@@ -18,7 +18,6 @@ class Combo : public Box {
   ~Combo() override;
 
   std::u16string_view GetClassName() const override { return u"Combo"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
   void SetHost(ControlHost* host) override;
   void HandleEvent(const EventArgs& args) override;
 
@@ -39,6 +38,11 @@ class Combo : public Box {
   Rect DropDownRect() const;
 
  protected:
+  static const AttributeTable<Combo>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   void PaintText(cairo_t* cr) override;
 
  private:

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/WeakCallback.h"
+#include "skin/controls/AttributeTable.h"
+#include "skin/controls/ControlFades.h"
 #include "skin/controls/ControlHost.h"
 #include "skin/controls/EventArgs.h"
 #include "skin/values/Geometry.h"
@@ -20,11 +22,10 @@ namespace ui {
 
 class Box;
 class ImageSlot;
-struct ControlFades;
 struct ControlImages;
 
-// ControlState, HorAlign, VerAlign and CursorType come with the value readers.
-inline constexpr int kControlStateCount = 4;
+// ControlState, kControlStateCount, HorAlign, VerAlign and CursorType come
+// with the value readers.
 
 // A subscriber answers false to stop the remaining subscribers and the bubbling.
 using EventCallback = std::function<bool(const EventArgs&)>;
@@ -50,6 +51,9 @@ class Control : public base::SupportWeakCallback {
   virtual std::u16string_view GetClassName() const { return u"Control"; }
   // This control as a container, or null for leaf controls.
   virtual Box* AsBox() { return nullptr; }
+  // Whether a press on this control inside a window's caption area is the
+  // control's own (buttons, text input) rather than the start of a drag.
+  virtual bool TakesCaptionPress() const { return false; }
 
   const std::u16string& GetName() const { return name_; }
   void SetName(const std::u16string& name) { name_ = name; }
@@ -61,7 +65,7 @@ class Control : public base::SupportWeakCallback {
 
   // Attributes ------------------------------------------------------------
   // Applies one layout attribute; names no class in the chain owns are ignored.
-  virtual void SetAttribute(const std::u16string& name, const std::u16string& value);
+  void SetAttribute(const std::u16string& name, const std::u16string& value);
   // Applies an attribute list (name="value" pairs separated by one space).
   void ApplyAttributeList(const std::u16string& list);
   // Applies the lists of the named classes, global table first, then the
@@ -228,6 +232,12 @@ class Control : public base::SupportWeakCallback {
  protected:
   friend class Box;
 
+  // The attribute setters of this class; derived classes chain theirs to it.
+  static const AttributeTable<Control>& Attributes();
+  // Applies one attribute through the table of the control's class; false
+  // when no class in the chain owns |name|. Classes with a table override it.
+  virtual bool ApplyAttribute(const std::u16string& name, const std::u16string& value);
+
   // Painting stages in order; containers paint their children between the
   // text and the fore image.
   virtual void PaintBkColor(cairo_t* cr);
@@ -267,10 +277,8 @@ class Control : public base::SupportWeakCallback {
                        const std::weak_ptr<base::WeakFlag>& alive);
   void RunReaction(const std::u16string& receiver, const std::u16string& list);
   void StartBkAnimation();
+  void AdvanceBkAnimation();
   ControlImages& Images();
-  // Fades ("fadealpha" ... "fadeinoutyfrombottom").
-  bool HasShowFade() const;
-  bool HasHotFade() const;
   ControlFades& Fades();
   void RunFades();
   void StepFades();
@@ -278,9 +286,10 @@ class Control : public base::SupportWeakCallback {
   // How far the hot highlight is lit while "fadehot" blends it, or a
   // negative value when the state colours and images apply as they are.
   double HotBlend() const;
-  // Paints the normal and, blended by |hot|, the hot layer of a stage.
+  // Paints a stage's layer for the paint state, or while "fadehot" blends,
+  // the normal layer and over it the hot layer as far as it is lit.
   template <typename PaintLayer>
-  void PaintBlended(cairo_t* cr, double hot, PaintLayer paint_layer);
+  void PaintStateLayers(cairo_t* cr, PaintLayer paint_layer);
   void PaintContent(cairo_t* cr, const Rect& local_dirty);
   void HandleMouseEvent(const EventArgs& args);
 
@@ -308,7 +317,7 @@ class Control : public base::SupportWeakCallback {
   bool focusable_ = true;
   bool focused_ = false;
   bool cache_ = false;
-  bool fade_flags_[9] = {};
+  FadeSwitches fade_switches_;
   bool animating_ = false;
   uint8_t alpha_ = 255;
   ControlState state_ = ControlState::kNormal;

@@ -54,6 +54,14 @@ struct EventArgs {
   // Free values in the manner of window messages (timer ids, old/new values).
   intptr_t w_param = 0;
   intptr_t l_param = 0;
+
+  // Whole wheel notches for kScrollWheel; a part of a notch counts as one
+  // in its direction.
+  int WheelNotches() const {
+    const int notches = wheel_delta / kWheelDeltaPerNotch;
+    return notches != 0 ? notches : (wheel_delta > 0 ? 1 : -1);
+  }
+  static constexpr int kWheelDeltaPerNotch = 120;
 };
 
 }  // namespace ui

@@ -24,17 +24,6 @@ class LabelTemplate : public Base {
 
   std::u16string_view GetClassName() const override { return kIsBox ? u"LabelBox" : u"Label"; }
 
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override {
-    if (label_.SetAttribute(name, value)) {
-      this->Invalidate();
-      if (name == u"text" || name == u"textid" || name == u"font" || name == u"textpadding") {
-        this->NeedParentArrange();
-      }
-      return;
-    }
-    Base::SetAttribute(name, value);
-  }
-
   std::u16string GetText() const override { return label_.GetText(); }
   void SetText(const std::u16string& text) override {
     if (text == label_.GetText()) return;
@@ -53,6 +42,23 @@ class LabelTemplate : public Base {
   }
 
  protected:
+  static const AttributeTable<LabelTemplate>& Attributes() {
+    static const AttributeTable<LabelTemplate> table = [] {
+      AttributeTable<LabelTemplate> t(Base::Attributes());
+      t.AddPart([](LabelTemplate& c, const std::u16string& name, const std::u16string& value) {
+        if (!c.label_.SetAttribute(name, value)) return false;
+        c.Invalidate();
+        if (LabelText::ChangesSize(name)) c.NeedParentArrange();
+        return true;
+      });
+      return t;
+    }();
+    return table;
+  }
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   // The colour name used for the text right now; empty means the state colour.
   virtual std::u16string TextColorOverride() const { return {}; }
 

@@ -11,35 +11,30 @@ LabelText::LabelText() {
   colors_[static_cast<int>(ControlState::kDisabled)] = GlobalManager::GetDefaultDisabledTextColor();
 }
 
+const AttributeTable<LabelText>& LabelText::Attributes() {
+  static const AttributeTable<LabelText> table = [] {
+    AttributeTable<LabelText> t;
+    using Value = const std::u16string&;
+    t.Add(u"text", [](LabelText& l, Value v) { l.text_ = v; });
+    t.Add(u"textid", [](LabelText& l, Value v) { l.text_id_ = v; });
+    t.Add(u"font", [](LabelText& l, Value v) { l.font_id_ = v; });
+    t.AddPerState(u"", u"textcolor", [](LabelText& l, ControlState state, Value v) { l.SetTextColor(state, v); });
+    t.Add(u"textpadding", [](LabelText& l, Value v) { l.padding_ = ClampCoordinates(ReadRect(v)); });
+    t.Add(u"align", [](LabelText& l, Value v) { ApplyAlignWords(v, &l.style_); });
+    t.Add(u"endellipsis", [](LabelText& l, Value v) { l.style_.end_ellipsis = ReadBool(v); });
+    t.Add(u"singleline", [](LabelText& l, Value v) { l.style_.single_line = ReadBool(v); });
+    t.Add(u"linelimit", [](LabelText& l, Value v) { l.style_.line_limit = ReadBool(v); });
+    return t;
+  }();
+  return table;
+}
+
 bool LabelText::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"text") {
-    text_ = value;
-  } else if (name == u"textid") {
-    text_id_ = value;
-  } else if (name == u"font") {
-    font_id_ = value;
-  } else if (name == u"normaltextcolor") {
-    SetTextColor(ControlState::kNormal, value);
-  } else if (name == u"hottextcolor") {
-    SetTextColor(ControlState::kHot, value);
-  } else if (name == u"pushedtextcolor") {
-    SetTextColor(ControlState::kPushed, value);
-  } else if (name == u"disabledtextcolor") {
-    SetTextColor(ControlState::kDisabled, value);
-  } else if (name == u"textpadding") {
-    padding_ = ClampCoordinates(ReadRect(value));
-  } else if (name == u"align") {
-    ApplyAlignWords(value, &style_);
-  } else if (name == u"endellipsis") {
-    style_.end_ellipsis = ReadBool(value);
-  } else if (name == u"singleline") {
-    style_.single_line = ReadBool(value);
-  } else if (name == u"linelimit") {
-    style_.line_limit = ReadBool(value);
-  } else {
-    return false;
-  }
-  return true;
+  return Attributes().Apply(*this, name, value);
+}
+
+bool LabelText::ChangesSize(std::u16string_view name) {
+  return name == u"text" || name == u"textid" || name == u"font" || name == u"textpadding";
 }
 
 void LabelText::ApplyAlignWords(std::u16string_view value, TextStyle* style) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "skin/controls/AttributeTable.h"
 #include "skin/controls/Render.h"
 #include "skin/values/Geometry.h"
 #include "skin/values/ValueReader.h"
@@ -20,6 +21,8 @@ class LabelText {
 
   // Applies a text attribute; false when |name| is not one.
   bool SetAttribute(const std::u16string& name, const std::u16string& value);
+  // Whether the text attribute |name| can change the size the text needs.
+  static bool ChangesSize(std::u16string_view name);
 
   // The literal text, or the string table's text for the id while it is empty.
   std::u16string GetText() const;
@@ -42,10 +45,12 @@ class LabelText {
   static void ApplyAlignWords(std::u16string_view value, TextStyle* style);
 
  private:
+  static const AttributeTable<LabelText>& Attributes();
+
   std::u16string text_;
   std::u16string text_id_;
   std::u16string font_id_;
-  std::u16string colors_[4];
+  std::u16string colors_[kControlStateCount];
   Rect padding_;
   TextStyle style_;
 };

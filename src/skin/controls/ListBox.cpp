@@ -33,12 +33,14 @@ void ListContainerElement::HandleEvent(const EventArgs& args) {
 ListBox::ListBox(std::unique_ptr<Layout> layout, std::u16string_view class_name)
     : ScrollableBox(std::move(layout)), class_name_(class_name) {}
 
-void ListBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"scrollselect") {
-    scroll_select_ = ReadBool(value);
-    return;
-  }
-  ScrollableBox::SetAttribute(name, value);
+const AttributeTable<ListBox>& ListBox::Attributes() {
+  static const AttributeTable<ListBox> table = [] {
+    AttributeTable<ListBox> t(ScrollableBox::Attributes());
+    using Value = const std::u16string&;
+    t.Add(u"scrollselect", [](ListBox& c, Value v) { c.scroll_select_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
 }
 
 int ListBox::IndexOfItem(const Control* item) const {

@@ -30,7 +30,6 @@ class ListBox : public ScrollableBox {
   ListBox(std::unique_ptr<Layout> layout, std::u16string_view class_name);
 
   std::u16string_view GetClassName() const override { return class_name_; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
   void HandleEvent(const EventArgs& args) override;
 
   // Index among the list's items (ArrangedItems order), -1 for none.
@@ -47,6 +46,11 @@ class ListBox : public ScrollableBox {
   bool IsScrollSelect() const { return scroll_select_; }
 
  protected:
+  static const AttributeTable<ListBox>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   bool ScrollByWheel(const EventArgs& args) override;
 
  private:

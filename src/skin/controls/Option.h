@@ -15,14 +15,6 @@ class OptionTemplate : public CheckBoxTemplate<Base> {
 
   std::u16string_view GetClassName() const override { return this->kIsBox ? u"OptionBox" : u"Option"; }
 
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override {
-    if (name == u"group") {
-      SetGroup(value);
-      return;
-    }
-    CheckBoxTemplate<Base>::SetAttribute(name, value);
-  }
-
   const std::u16string& GetGroup() const { return group_; }
 
   void SetGroup(const std::u16string& group) {
@@ -33,6 +25,18 @@ class OptionTemplate : public CheckBoxTemplate<Base> {
   }
 
  protected:
+  static const AttributeTable<OptionTemplate>& Attributes() {
+    static const AttributeTable<OptionTemplate> table = [] {
+      AttributeTable<OptionTemplate> t(CheckBoxTemplate<Base>::Attributes());
+      t.Add(u"group", [](OptionTemplate& c, const std::u16string& value) { c.SetGroup(value); });
+      return t;
+    }();
+    return table;
+  }
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   void Activate() override {
     const std::weak_ptr<base::WeakFlag> alive = this->GetWeakFlag();
     this->SetSelected(true);

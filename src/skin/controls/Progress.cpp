@@ -10,28 +10,30 @@ Progress::Progress() {
   label_.style().single_line = true;
 }
 
-void Progress::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"hor") {
-    SetHorizontal(ReadBool(value));
-  } else if (name == u"min") {
-    SetMinValue(ReadInt(value));
-  } else if (name == u"max") {
-    SetMaxValue(ReadInt(value));
-  } else if (name == u"value") {
-    SetValue(ReadInt(value));
-  } else if (name == u"progressimage") {
-    progress_image_.SetDescription(value);
-    Invalidate();
-  } else if (name == u"isstretchfore") {
-    stretch_fore_ = ReadBool(value);
-    Invalidate();
-  } else if (name == u"progresscolor") {
-    const size_t start = value.find_first_not_of(u" \t\r\n");
-    progress_color_ = start == std::u16string::npos ? std::u16string() : value.substr(start);
-    Invalidate();
-  } else {
-    Label::SetAttribute(name, value);
-  }
+const AttributeTable<Progress>& Progress::Attributes() {
+  static const AttributeTable<Progress> table = [] {
+    AttributeTable<Progress> t(Label::Attributes());
+    using Value = const std::u16string&;
+    t.Add(u"hor", [](Progress& c, Value v) { c.SetHorizontal(ReadBool(v)); });
+    t.Add(u"min", [](Progress& c, Value v) { c.SetMinValue(ReadInt(v)); });
+    t.Add(u"max", [](Progress& c, Value v) { c.SetMaxValue(ReadInt(v)); });
+    t.Add(u"value", [](Progress& c, Value v) { c.SetValue(ReadInt(v)); });
+    t.Add(u"progressimage", [](Progress& c, Value v) {
+      c.progress_image_.SetDescription(v);
+      c.Invalidate();
+    });
+    t.Add(u"isstretchfore", [](Progress& c, Value v) {
+      c.stretch_fore_ = ReadBool(v);
+      c.Invalidate();
+    });
+    t.Add(u"progresscolor", [](Progress& c, Value v) {
+      const size_t start = v.find_first_not_of(u" \t\r\n");
+      c.progress_color_ = start == std::u16string::npos ? std::u16string() : v.substr(start);
+      c.Invalidate();
+    });
+    return t;
+  }();
+  return table;
 }
 
 void Progress::SetHorizontal(bool horizontal) {

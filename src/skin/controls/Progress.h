@@ -12,7 +12,6 @@ class Progress : public Label {
   Progress();
 
   std::u16string_view GetClassName() const override { return u"Progress"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
 
   bool IsHorizontal() const { return horizontal_; }
   void SetHorizontal(bool horizontal);
@@ -28,6 +27,11 @@ class Progress : public Label {
   ProgressRange GetRange() const;
 
  protected:
+  static const AttributeTable<Progress>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   void PaintStateImage(cairo_t* cr) override;
   // The bar's rectangle inside the control (sliders leave room for the thumb).
   virtual Rect BarRect() const { return rect_; }

@@ -24,69 +24,59 @@ RichEdit::RichEdit()
   SetCursor(CursorType::kIBeam);
 }
 
-void RichEdit::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"text") {
-    SetText(value);
-  } else if (name == u"textid") {
-    SetText(GlobalManager::GetText(value));
-  } else if (name == u"font") {
-    font_id_ = value;
-  } else if (name == u"multiline") {
-    SetTriState(value, &model_.multi_line);
-  } else if (name == u"readonly") {
-    SetTriState(value, &model_.read_only);
-  } else if (name == u"password") {
-    SetTriState(value, &password_);
-  } else if (name == u"number") {
-    SetTriState(value, &model_.number_only);
-  } else if (name == u"autovscroll") {
-    SetTriState(value, &auto_vscroll_);
-  } else if (name == u"autohscroll") {
-    SetTriState(value, &auto_hscroll_);
-  } else if (name == u"vscrollbar" || name == u"hscrollbar") {
+// The scroll attributes of scrollable boxes do not apply to text input: the
+// chain goes on at Box. Every text input attribute repaints.
+const AttributeTable<RichEdit>& RichEdit::Attributes() {
+  static const AttributeTable<RichEdit> table = [] {
+    AttributeTable<RichEdit> t(Box::Attributes());
+    using Value = const std::u16string&;
+    t.AfterEach([](RichEdit& c) { c.Invalidate(); });
+    t.Add(u"text", [](RichEdit& c, Value v) { c.SetText(v); });
+    t.Add(u"textid", [](RichEdit& c, Value v) { c.SetText(GlobalManager::GetText(v)); });
+    t.Add(u"font", [](RichEdit& c, Value v) { c.font_id_ = v; });
+    t.Add(u"multiline", [](RichEdit& c, Value v) { SetTriState(v, &c.model_.multi_line); });
+    t.Add(u"readonly", [](RichEdit& c, Value v) { SetTriState(v, &c.model_.read_only); });
+    t.Add(u"password", [](RichEdit& c, Value v) { SetTriState(v, &c.password_); });
+    t.Add(u"number", [](RichEdit& c, Value v) { SetTriState(v, &c.model_.number_only); });
+    t.Add(u"autovscroll", [](RichEdit& c, Value v) { SetTriState(v, &c.auto_vscroll_); });
+    t.Add(u"autohscroll", [](RichEdit& c, Value v) { SetTriState(v, &c.auto_hscroll_); });
     // A wanted bar stays visible, disabled while there is nothing to scroll.
-    keep_disabled_bars_ = true;
-    const bool on = ReadBool(value);
-    if (name == u"vscrollbar") EnableScrollBar(on, GetHorizontalScrollBar() != nullptr);
-    else EnableScrollBar(GetVerticalScrollBar() != nullptr, on);
-  } else if (name == u"align") {
-    const auto has = [&value](std::u16string_view word) { return value.find(word) != std::u16string::npos; };
-    if (has(u"left")) hor_align_ = HorAlign::kLeft;
-    if (has(u"hcenter")) hor_align_ = HorAlign::kCenter;
-    if (has(u"right")) hor_align_ = HorAlign::kRight;
-    if (has(u"top")) ver_align_ = VerAlign::kTop;
-    if (has(u"vcenter")) ver_align_ = VerAlign::kCenter;
-    if (has(u"bottom")) ver_align_ = VerAlign::kBottom;
-  } else if (name == u"normaltextcolor") {
-    normal_text_color_ = value;
-  } else if (name == u"disabledtextcolor") {
-    disabled_text_color_ = value;
-  } else if (name == u"caretcolor") {
-    caret_color_ = value;
-  } else if (name == u"promptmode") {
-    if (value == u"true") prompt_mode_ = true;
-  } else if (name == u"prompttext") {
-    prompt_text_ = value;
-  } else if (name == u"prompttextid") {
-    prompt_text_id_ = value;
-  } else if (name == u"promptcolor") {
-    prompt_color_ = value;
-  } else if (name == u"focusedimage") {
-    focused_image_.SetDescription(value);
-  } else if (name == u"wanttab") {
-    want_tab_ = ReadBool(value);
-  } else if (name == u"wantreturnmsg") {
-    want_return_msg_ = ReadBool(value);
-  } else if (name == u"returnmsgwantctrl") {
-    return_msg_want_ctrl_ = ReadBool(value);
-  } else if (name == u"rich") {
-    rich_ = ReadBool(value);
-  } else {
-    // The scroll attributes of scrollable boxes do not apply to text input.
-    Box::SetAttribute(name, value);
-    return;
-  }
-  Invalidate();
+    t.Add(u"vscrollbar", [](RichEdit& c, Value v) {
+      c.keep_disabled_bars_ = true;
+      c.EnableScrollBar(ReadBool(v), c.GetHorizontalScrollBar() != nullptr);
+    });
+    t.Add(u"hscrollbar", [](RichEdit& c, Value v) {
+      c.keep_disabled_bars_ = true;
+      c.EnableScrollBar(c.GetVerticalScrollBar() != nullptr, ReadBool(v));
+    });
+    t.Add(u"align", [](RichEdit& c, Value v) { c.ApplyAlignWords(v); });
+    t.Add(u"normaltextcolor", [](RichEdit& c, Value v) { c.normal_text_color_ = v; });
+    t.Add(u"disabledtextcolor", [](RichEdit& c, Value v) { c.disabled_text_color_ = v; });
+    t.Add(u"caretcolor", [](RichEdit& c, Value v) { c.caret_color_ = v; });
+    t.Add(u"promptmode", [](RichEdit& c, Value v) {
+      if (v == u"true") c.prompt_mode_ = true;
+    });
+    t.Add(u"prompttext", [](RichEdit& c, Value v) { c.prompt_text_ = v; });
+    t.Add(u"prompttextid", [](RichEdit& c, Value v) { c.prompt_text_id_ = v; });
+    t.Add(u"promptcolor", [](RichEdit& c, Value v) { c.prompt_color_ = v; });
+    t.Add(u"focusedimage", [](RichEdit& c, Value v) { c.focused_image_.SetDescription(v); });
+    t.Add(u"wanttab", [](RichEdit& c, Value v) { c.want_tab_ = ReadBool(v); });
+    t.Add(u"wantreturnmsg", [](RichEdit& c, Value v) { c.want_return_msg_ = ReadBool(v); });
+    t.Add(u"returnmsgwantctrl", [](RichEdit& c, Value v) { c.return_msg_want_ctrl_ = ReadBool(v); });
+    t.Add(u"rich", [](RichEdit& c, Value v) { c.rich_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
+}
+
+void RichEdit::ApplyAlignWords(std::u16string_view value) {
+  const auto has = [value](std::u16string_view word) { return value.find(word) != std::u16string_view::npos; };
+  if (has(u"left")) hor_align_ = HorAlign::kLeft;
+  if (has(u"hcenter")) hor_align_ = HorAlign::kCenter;
+  if (has(u"right")) hor_align_ = HorAlign::kRight;
+  if (has(u"top")) ver_align_ = VerAlign::kTop;
+  if (has(u"vcenter")) ver_align_ = VerAlign::kCenter;
+  if (has(u"bottom")) ver_align_ = VerAlign::kBottom;
 }
 
 void RichEdit::SetText(const std::u16string& text) {

@@ -21,7 +21,7 @@ class RichEdit : public ScrollableBox {
   RichEdit();
 
   std::u16string_view GetClassName() const override { return u"RichEdit"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
+  bool TakesCaptionPress() const override { return true; }
   void HandleEvent(const EventArgs& args) override;
   void OnTimer(int timer_id) override;
   Size EstimateContentSize(Size available) override;
@@ -54,6 +54,13 @@ class RichEdit : public ScrollableBox {
   Rect CaretRect();
 
  protected:
+  static const AttributeTable<RichEdit>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+  // The "align" words of text input ("hcenter" centres across).
+  void ApplyAlignWords(std::u16string_view value);
+
   void PaintStateImage(cairo_t* cr) override;
   void PaintText(cairo_t* cr) override;
   bool ScrollByWheel(const EventArgs& args) override;

@@ -8,7 +8,6 @@ namespace ui {
 namespace {
 
 constexpr std::u16string_view kPartNames[] = {u"button1", u"button2", u"thumb", u"rail", u"bk"};
-constexpr std::u16string_view kStateNames[] = {u"normal", u"hot", u"pushed", u"disabled"};
 
 // The thumb drawn when the layout gives no thumb image.
 constexpr Color kDefaultThumbColor = 0x80808080;
@@ -17,40 +16,33 @@ constexpr Color kDefaultThumbColor = 0x80808080;
 
 ScrollBar::ScrollBar() = default;
 
-void ScrollBar::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  for (int part = 0; part < kPartCount; ++part) {
-    for (int state = 0; state < kControlStateCount; ++state) {
-      if (name.size() == kPartNames[part].size() + kStateNames[state].size() + 5 &&
-          name.starts_with(kPartNames[part]) && name.ends_with(u"image") &&
-          std::u16string_view(name).substr(kPartNames[part].size(), kStateNames[state].size()) ==
-              kStateNames[state]) {
-        images_[part][state].SetDescription(value);
-        Invalidate();
-        return;
-      }
+const AttributeTable<ScrollBar>& ScrollBar::Attributes() {
+  static const AttributeTable<ScrollBar> table = [] {
+    AttributeTable<ScrollBar> t(Control::Attributes());
+    using Value = const std::u16string&;
+    for (int part = 0; part < kPartCount; ++part) {
+      t.AddPerState(kPartNames[part], u"image", [part](ScrollBar& c, ControlState state, Value v) {
+        c.images_[part][static_cast<int>(state)].SetDescription(v);
+        c.Invalidate();
+      });
     }
-  }
-  if (name == u"hor") {
-    SetHorizontal(ReadBool(value));
-  } else if (name == u"linesize") {
-    line_size_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"thumbminlength") {
-    thumb_min_length_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"range") {
-    SetScrollRange(ReadInt(value));
-  } else if (name == u"value") {
-    SetScrollPos(ReadInt(value));
-  } else if (name == u"showbutton1") {
-    show_button1_ = ReadBool(value);
-    Invalidate();
-  } else if (name == u"showbutton2") {
-    show_button2_ = ReadBool(value);
-    Invalidate();
-  } else if (name == u"autohidescroll") {
-    auto_hide_ = ReadBool(value);
-  } else {
-    Control::SetAttribute(name, value);
-  }
+    t.Add(u"hor", [](ScrollBar& c, Value v) { c.SetHorizontal(ReadBool(v)); });
+    t.Add(u"linesize", [](ScrollBar& c, Value v) { c.line_size_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"thumbminlength", [](ScrollBar& c, Value v) { c.thumb_min_length_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"range", [](ScrollBar& c, Value v) { c.SetScrollRange(ReadInt(v)); });
+    t.Add(u"value", [](ScrollBar& c, Value v) { c.SetScrollPos(ReadInt(v)); });
+    t.Add(u"showbutton1", [](ScrollBar& c, Value v) {
+      c.show_button1_ = ReadBool(v);
+      c.Invalidate();
+    });
+    t.Add(u"showbutton2", [](ScrollBar& c, Value v) {
+      c.show_button2_ = ReadBool(v);
+      c.Invalidate();
+    });
+    t.Add(u"autohidescroll", [](ScrollBar& c, Value v) { c.auto_hide_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
 }
 
 void ScrollBar::SetHorizontal(bool horizontal) {

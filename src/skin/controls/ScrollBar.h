@@ -19,7 +19,6 @@ class ScrollBar : public Control {
   ScrollBar();
 
   std::u16string_view GetClassName() const override { return u"ScrollBar"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
   void HandleEvent(const EventArgs& args) override;
 
   bool IsHorizontal() const { return horizontal_; }
@@ -43,6 +42,11 @@ class ScrollBar : public Control {
   Rect PartRect(Part part) const;
 
  protected:
+  static const AttributeTable<ScrollBar>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   void PaintStateImage(cairo_t* cr) override;
 
  private:

@@ -16,38 +16,35 @@ ScrollableBox::ScrollableBox(std::unique_ptr<Layout> layout) : Box(std::move(lay
 
 ScrollableBox::~ScrollableBox() = default;
 
-void ScrollableBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (!SetScrollAttribute(name, value)) Box::SetAttribute(name, value);
-}
-
-bool ScrollableBox::SetScrollAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"vscrollbar") {
-    EnableScrollBar(ReadBool(value), hscrollbar_ != nullptr);
-  } else if (name == u"hscrollbar") {
-    EnableScrollBar(vscrollbar_ != nullptr, ReadBool(value));
-  } else if (name == u"vscrollbarstyle") {
-    EnableScrollBar(true, hscrollbar_ != nullptr);
-    vscrollbar_->ApplyAttributeList(value);
-  } else if (name == u"hscrollbarstyle") {
-    EnableScrollBar(vscrollbar_ != nullptr, true);
-    hscrollbar_->ApplyAttributeList(value);
-  } else if (name == u"scrollbarpadding") {
-    bar_padding_ = ClampCoordinates(ReadRect(value));
-  } else if (name == u"vscrollunit") {
-    vscroll_unit_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"hscrollunit") {
-    hscroll_unit_ = ClampCoordinate(ReadInt(value));
-  } else if (name == u"scrollbarfloat") {
-    bars_float_ = ReadBool(value);
-  } else if (name == u"defaultdisplayscrollbar") {
-    default_display_bars_ = ReadBool(value);
-  } else if (name == u"holdend") {
-    hold_end_ = ReadBool(value);
-  } else {
-    return false;
-  }
-  NeedParentArrange();
-  return true;
+const AttributeTable<ScrollableBox>& ScrollableBox::Attributes() {
+  static const AttributeTable<ScrollableBox> table = [] {
+    AttributeTable<ScrollableBox> t(Box::Attributes());
+    using Value = const std::u16string&;
+    // Every scroll attribute arranges the box again.
+    t.AfterEach([](ScrollableBox& c) { c.NeedParentArrange(); });
+    t.Add(u"vscrollbar", [](ScrollableBox& c, Value v) {
+      c.EnableScrollBar(ReadBool(v), c.hscrollbar_ != nullptr);
+    });
+    t.Add(u"hscrollbar", [](ScrollableBox& c, Value v) {
+      c.EnableScrollBar(c.vscrollbar_ != nullptr, ReadBool(v));
+    });
+    t.Add(u"vscrollbarstyle", [](ScrollableBox& c, Value v) {
+      c.EnableScrollBar(true, c.hscrollbar_ != nullptr);
+      c.vscrollbar_->ApplyAttributeList(v);
+    });
+    t.Add(u"hscrollbarstyle", [](ScrollableBox& c, Value v) {
+      c.EnableScrollBar(c.vscrollbar_ != nullptr, true);
+      c.hscrollbar_->ApplyAttributeList(v);
+    });
+    t.Add(u"scrollbarpadding", [](ScrollableBox& c, Value v) { c.bar_padding_ = ClampCoordinates(ReadRect(v)); });
+    t.Add(u"vscrollunit", [](ScrollableBox& c, Value v) { c.vscroll_unit_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"hscrollunit", [](ScrollableBox& c, Value v) { c.hscroll_unit_ = ClampCoordinate(ReadInt(v)); });
+    t.Add(u"scrollbarfloat", [](ScrollableBox& c, Value v) { c.bars_float_ = ReadBool(v); });
+    t.Add(u"defaultdisplayscrollbar", [](ScrollableBox& c, Value v) { c.default_display_bars_ = ReadBool(v); });
+    t.Add(u"holdend", [](ScrollableBox& c, Value v) { c.hold_end_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
 }
 
 std::unique_ptr<ScrollBar> ScrollableBox::MakeBar(bool horizontal) {
@@ -153,8 +150,7 @@ void ScrollableBox::EnsureVisible(const Rect& target) {
 
 bool ScrollableBox::ScrollByWheel(const EventArgs& args) {
   if (range_.cy <= 0) return false;
-  const int notches = args.wheel_delta / 120 != 0 ? args.wheel_delta / 120 : (args.wheel_delta > 0 ? 1 : -1);
-  SetScrollPos(Point{scroll_.x, SaturatedInt(scroll_.y - int64_t{notches} * vscroll_unit_)});
+  SetScrollPos(Point{scroll_.x, SaturatedInt(scroll_.y - int64_t{args.WheelNotches()} * vscroll_unit_)});
   return true;
 }
 

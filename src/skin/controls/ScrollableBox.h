@@ -15,7 +15,6 @@ class ScrollableBox : public Box {
   explicit ScrollableBox(std::unique_ptr<Layout> layout = nullptr);
   ~ScrollableBox() override;
 
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
   void SetHost(ControlHost* host) override;
   void SetPos(const Rect& rect) override;
   Control* FindControlAt(Point point) override;
@@ -38,8 +37,11 @@ class ScrollableBox : public Box {
   int GetVerticalScrollUnit() const { return vscroll_unit_; }
 
  protected:
-  // The scroll attributes; false when |name| is not one of them.
-  bool SetScrollAttribute(const std::u16string& name, const std::u16string& value);
+  static const AttributeTable<ScrollableBox>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   // The size the content needs inside a view of |view| pixels: what the
   // layout wants for the items, unless the box draws content of its own.
   virtual Size EstimateScrolledContent(const std::vector<Control*>& items, Size view);

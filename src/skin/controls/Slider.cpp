@@ -9,27 +9,21 @@ namespace ui {
 
 Slider::Slider() = default;
 
-void Slider::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  static constexpr std::u16string_view kThumbNames[] = {u"thumbnormalimage", u"thumbhotimage",
-                                                        u"thumbpushedimage", u"thumbdisabledimage"};
-  for (int i = 0; i < kControlStateCount; ++i) {
-    if (name == kThumbNames[i]) {
-      thumb_images_[i].SetDescription(value);
-      Invalidate();
-      return;
-    }
-  }
-  if (name == u"step") {
-    step_ = ClampPosition(ReadInt(value));
-  } else if (name == u"thumbsize") {
-    thumb_size_ = ClampCoordinates(ReadSize(value));
-  } else if (name == u"progressbarpadding") {
-    bar_padding_ = ClampCoordinates(ReadRect(value));
-  } else {
-    Progress::SetAttribute(name, value);
-    return;
-  }
-  Invalidate();
+const AttributeTable<Slider>& Slider::Attributes() {
+  static const AttributeTable<Slider> table = [] {
+    AttributeTable<Slider> t(Progress::Attributes());
+    using Value = const std::u16string&;
+    // Every slider attribute repaints.
+    t.AfterEach([](Slider& c) { c.Invalidate(); });
+    t.AddPerState(u"thumb", u"image", [](Slider& c, ControlState state, Value v) {
+      c.thumb_images_[static_cast<int>(state)].SetDescription(v);
+    });
+    t.Add(u"step", [](Slider& c, Value v) { c.step_ = ClampPosition(ReadInt(v)); });
+    t.Add(u"thumbsize", [](Slider& c, Value v) { c.thumb_size_ = ClampCoordinates(ReadSize(v)); });
+    t.Add(u"progressbarpadding", [](Slider& c, Value v) { c.bar_padding_ = ClampCoordinates(ReadRect(v)); });
+    return t;
+  }();
+  return table;
 }
 
 Rect Slider::BarRect() const {
@@ -106,8 +100,7 @@ void Slider::HandleEvent(const EventArgs& args) {
 
 bool Slider::ScrollByWheel(const EventArgs& args) {
   if (!IsEnabled()) return false;
-  const int notches = args.wheel_delta / 120 != 0 ? args.wheel_delta / 120 : (args.wheel_delta > 0 ? 1 : -1);
-  SetValueByUser(SaturatedInt(int64_t{GetValue()} + int64_t{notches} * std::max(1, step_)));
+  SetValueByUser(SaturatedInt(int64_t{GetValue()} + int64_t{args.WheelNotches()} * std::max(1, step_)));
   return true;
 }
 

@@ -14,7 +14,6 @@ class Slider : public Progress {
   Slider();
 
   std::u16string_view GetClassName() const override { return u"Slider"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
   void HandleEvent(const EventArgs& args) override;
 
   int GetStep() const { return step_; }
@@ -27,6 +26,11 @@ class Slider : public Progress {
   void SetValueByUser(int value);
 
  protected:
+  static const AttributeTable<Slider>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   Rect BarRect() const override;
   void PaintStateImage(cairo_t* cr) override;
   bool ScrollByWheel(const EventArgs& args) override;

@@ -2,16 +2,19 @@
 
 namespace ui {
 
-void TabBox::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"selectedid") {
-    const int index = ReadInt(value);
-    // Children may not exist yet while the layout is being built.
-    if (!SelectItem(index)) cur_sel_ = index;
-  } else if (name == u"fadeswitch") {
-    fade_switch_ = ReadBool(value);
-  } else {
-    Box::SetAttribute(name, value);
-  }
+const AttributeTable<TabBox>& TabBox::Attributes() {
+  static const AttributeTable<TabBox> table = [] {
+    AttributeTable<TabBox> t(Box::Attributes());
+    using Value = const std::u16string&;
+    t.Add(u"selectedid", [](TabBox& c, Value v) {
+      const int index = ReadInt(v);
+      // Children may not exist yet while the layout is being built.
+      if (!c.SelectItem(index)) c.cur_sel_ = index;
+    });
+    t.Add(u"fadeswitch", [](TabBox& c, Value v) { c.fade_switch_ = ReadBool(v); });
+    return t;
+  }();
+  return table;
 }
 
 bool TabBox::SelectItem(int index) {

@@ -9,7 +9,6 @@ namespace ui {
 class TabBox : public Box {
  public:
   std::u16string_view GetClassName() const override { return u"TabBox"; }
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
 
   // The chosen index; -1 while none was chosen (the first child shows).
   int GetCurSel() const { return cur_sel_; }
@@ -18,6 +17,11 @@ class TabBox : public Box {
   bool IsFadeSwitch() const { return fade_switch_; }
 
  protected:
+  static const AttributeTable<TabBox>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   std::vector<Control*> ArrangedItems() const override;
 
  private:

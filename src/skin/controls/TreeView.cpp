@@ -83,13 +83,17 @@ void TreeNode::HandleEvent(const EventArgs& args) {
 
 TreeView::TreeView() : ListBox(std::make_unique<VLayout>(), u"TreeView") {}
 
-void TreeView::SetAttribute(const std::u16string& name, const std::u16string& value) {
-  if (name == u"indent") {
-    indent_ = ClampCoordinate(ReadInt(value));
-    NeedParentArrange();
-    return;
-  }
-  ListBox::SetAttribute(name, value);
+const AttributeTable<TreeView>& TreeView::Attributes() {
+  static const AttributeTable<TreeView> table = [] {
+    AttributeTable<TreeView> t(ListBox::Attributes());
+    using Value = const std::u16string&;
+    t.Add(u"indent", [](TreeView& c, Value v) {
+      c.indent_ = ClampCoordinate(ReadInt(v));
+      c.NeedParentArrange();
+    });
+    return t;
+  }();
+  return table;
 }
 
 std::vector<Control*> TreeView::ArrangedItems() const {

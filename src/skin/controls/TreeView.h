@@ -49,10 +49,14 @@ class TreeView : public ListBox {
  public:
   TreeView();
 
-  void SetAttribute(const std::u16string& name, const std::u16string& value) override;
   int GetIndent() const { return indent_; }
 
  protected:
+  static const AttributeTable<TreeView>& Attributes();
+  bool ApplyAttribute(const std::u16string& name, const std::u16string& value) override {
+    return Attributes().Apply(*this, name, value);
+  }
+
   std::vector<Control*> ArrangedItems() const override;
 
  private:

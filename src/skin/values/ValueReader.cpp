@@ -175,8 +175,7 @@ std::optional<VerAlign> ReadVerAlign(std::u16string_view text) {
 }
 
 std::optional<ControlState> ReadControlState(std::u16string_view text) {
-  static constexpr std::u16string_view kWords[] = {u"normal", u"hot", u"pushed", u"disabled"};
-  return ReadWord<ControlState>(text, kWords);
+  return ReadWord<ControlState>(text, kControlStateWords);
 }
 
 std::optional<CursorType> ReadCursorType(std::u16string_view text) {

@@ -5,6 +5,7 @@
 // fallback (false, 0, "unchanged").
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,11 @@ enum class HorAlign { kLeft, kCenter, kRight };
 enum class VerAlign { kTop, kCenter, kBottom };
 enum class ControlState { kNormal, kHot, kPushed, kDisabled };
 enum class CursorType { kArrow, kHand, kIBeam };
+
+// The state words in ControlState order; attribute names carry them too
+// ("hotimage", "thumbpushedimage").
+inline constexpr std::u16string_view kControlStateWords[] = {u"normal", u"hot", u"pushed", u"disabled"};
+inline constexpr int kControlStateCount = static_cast<int>(std::size(kControlStateWords));
 
 std::optional<HorAlign> ReadHorAlign(std::u16string_view text);      // "left" "center" "right"
 std::optional<VerAlign> ReadVerAlign(std::u16string_view text);      // "top" "center" "bottom"

@@ -99,8 +99,6 @@ class Window : public ControlHost, public platform::WindowDelegate, public virtu
   void RemoveMessageFilter(MessageFilter* filter);
   // The tooltip popup while one was shown, for inspection.
   platform::TooltipWindow* GetToolTip() const { return tooltip_.get(); }
-  // The control under the mouse, if any.
-  Control* GetHoverControl() const { return hover_; }
 
   // Native window hooks.
   virtual std::u16string GetWindowClassName() const { return {}; }

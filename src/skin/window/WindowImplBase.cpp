@@ -4,9 +4,11 @@
 
 #include "platform/window/WindowApi.h"
 #include "skin/controls/Box.h"
+#include "skin/controls/Button.h"
 #include "skin/controls/Control.h"
 #include "skin/controls/Layout.h"
 #include "skin/layout/WindowBuilder.h"
+#include "skin/window/ShadowBox.h"
 
 namespace ui {
 
@@ -15,18 +17,6 @@ using namespace platform;
 namespace {
 
 constexpr int kEstimateLimit = 99999;
-
-bool IsButtonFamily(std::u16string_view name) {
-  static constexpr std::u16string_view kNames[] = {u"Button",    u"CheckBox",    u"Option",
-                                                  u"ButtonBox", u"CheckBoxBox", u"OptionBox",
-                                                  u"ListContainerElement", u"TreeNode"};
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
-}
-
-// Buttons over a plain control; the container forms get no handler.
-bool IsPlainButton(std::u16string_view name) {
-  return name == u"Button" || name == u"CheckBox" || name == u"Option";
-}
 
 }  // namespace
 
@@ -86,7 +76,11 @@ LRESULT WindowImplBase::OnCreate() {
   if (init.cx > 0 && init.cy > 0)
     SetWindowPos(hwnd, nullptr, 0, 0, init.cx, init.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetRoot(std::move(root));
-  if (IsShadowAttached()) WrapInShadowBox();
+  if (IsShadowAttached()) {
+    std::unique_ptr<Box> box = WrapInShadowBox(*this, ReleaseRoot());
+    shadow_box_ = box.get();
+    SetRoot(std::move(box));
+  }
   GetRoot()->SetHost(this);
   ArrangeRoot();
   InitWindow();
@@ -96,24 +90,6 @@ LRESULT WindowImplBase::OnCreate() {
   WireSystemButtons();
   hwnd->UpdateSizeLimits();
   return 0;
-}
-
-void WindowImplBase::WrapInShadowBox() {
-  std::unique_ptr<Control> content = ReleaseRoot();
-  const Rect m = GetShadowCorner();
-  auto box = std::make_unique<Box>();
-  // Bound first, so that the content keeps its host while it moves in.
-  box->SetHost(this);
-  box->GetLayout()->SetPadding(m);
-  box->SetBkImage(GetShadowImage());
-  const int width = content->GetFixedWidth();
-  const int height = content->GetFixedHeight();
-  box->SetFixedWidth(width > 0 ? width + m.left + m.right : width);
-  box->SetFixedHeight(height > 0 ? height + m.top + m.bottom : height);
-  if (IsDefaultShadow()) content->SetBorderRound(kDefaultShadowRound);
-  box->Add(std::move(content));
-  shadow_box_ = box.get();
-  SetRoot(std::move(box));
 }
 
 void WindowImplBase::AutoSize(bool keep_position) {
@@ -147,7 +123,8 @@ void WindowImplBase::NeedArrange() {
 void WindowImplBase::WireSystemButtons() {
   for (const char16_t* name : {u"closebtn", u"minbtn", u"maxbtn", u"restorebtn"}) {
     Control* button = FindControl(name);
-    if (!button || !IsPlainButton(button->GetClassName())) continue;
+    // Buttons over a plain control; the container forms get no handler.
+    if (!dynamic_cast<Button*>(button)) continue;
     std::u16string which = name;
     button->AttachEvent(EventType::kClick,
                         ToWeakCallback([this, which](const EventArgs&) { return OnSystemButtonClick(which); }));
@@ -207,8 +184,7 @@ LRESULT WindowImplBase::HitTest(Point screen_point) {
   if (p.x >= client.left + cap.left && p.x < client.right - cap.right && p.y >= client.top + cap.top &&
       p.y < client.top + cap.bottom) {
     Control* control = FindControlAt(p);
-    if (control && !IsButtonFamily(control->GetClassName()) && control->GetClassName() != u"RichEdit")
-      return HTCAPTION;
+    if (control && !control->TakesCaptionPress()) return HTCAPTION;
   }
   return HTCLIENT;
 }

@@ -17,9 +17,6 @@ namespace ui {
 // they handle on to WindowImplBase::HandleMessage afterwards.
 class WindowImplBase : public Window {
  public:
-  // Rounded border corners the content gets with the default shadow.
-  static constexpr Size kDefaultShadowRound{3, 3};
-
   WindowImplBase() = default;
 
   // Hooks.
@@ -43,7 +40,6 @@ class WindowImplBase : public Window {
   void OnSize(WPARAM kind, int width, int height);
   void OnSysCommand(WPARAM command, bool& handled);
   void OnCloseMessage(WPARAM wparam, LPARAM lparam, bool& handled);
-  void WrapInShadowBox();
   void ApplyShadowMargins(const Rect& margins);
   void AutoSize(bool keep_position);
   void WireSystemButtons();

@@ -104,7 +104,6 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& 
       HideToolTip();
       break;
     case WM_NCDESTROY:
-      for (auto& [native_id, key] : timers_) (void)key;
       timers_.clear();
       hwnd_ = nullptr;
       break;

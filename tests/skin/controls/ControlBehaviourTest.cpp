@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "skin/controls/Button.h"
 #include "skin/controls/CheckBox.h"
@@ -57,6 +58,43 @@ TEST_F(ControlBehaviourTest, FactoryKnowsEveryClassOfTheControlTable) {
   }
   EXPECT_FALSE(CreateControlByClass(u"label"));
   EXPECT_FALSE(CreateControlByClass(u"CefControl"));
+}
+
+// Each class owns its names and passes the rest to its base class; a name
+// no class in the chain owns is reported unknown.
+TEST_F(ControlBehaviourTest, AttributeNamesGoDownTheClassChain) {
+  struct Case {
+    const char16_t* element;
+    const char16_t* attribute;
+    bool owned;
+  };
+  const Case kCases[] = {
+      {u"Control", u"fadeinoutyfrombottom", true}, {u"Control", u"disabledcolor", true},
+      {u"Control", u"forepushedimage", true},      {u"Control", u"normaltextcolor", false},
+      {u"Label", u"hottextcolor", true},           {u"Label", u"selectedhotcolor", false},
+      {u"CheckBox", u"selectedforehotimage", true}, {u"OptionBox", u"group", true},
+      {u"TreeNode", u"group", true},               {u"TreeNode", u"childmargin", true},
+      {u"ButtonBox", u"mousechild", true},         {u"Button", u"mousechild", false},
+      {u"VBox", u"itemsize", false},               {u"TileBox", u"itemsize", true},
+      {u"TileListBox", u"columns", true},          {u"Progress", u"thumbhotimage", false},
+      {u"Slider", u"thumbhotimage", true},         {u"CircleProgress", u"hor", true},
+      {u"ScrollBar", u"railpushedimage", true},    {u"ScrollBar", u"text", false},
+      {u"Combo", u"disabledtextcolor", true},      {u"Combo", u"selected", false},
+      {u"RichEdit", u"vscrollunit", false},        {u"RichEdit", u"padding", true},
+      {u"TreeView", u"scrollselect", true},        {u"ListBox", u"indent", false},
+      {u"TabBox", u"xmlfile", false},              {u"ChildBox", u"selectedid", false},
+  };
+  std::vector<std::u16string> unknown;
+  Control::SetUnknownAttributeObserver(
+      [&unknown](const Control&, const std::u16string& name) { unknown.push_back(name); });
+  for (const Case& c : kCases) {
+    unknown.clear();
+    std::unique_ptr<Control> control = CreateControlByClass(c.element);
+    ASSERT_TRUE(control);
+    control->SetAttribute(c.attribute, u"");
+    EXPECT_EQ(unknown.empty(), c.owned) << testing::Utf8(c.element) << " " << testing::Utf8(c.attribute);
+  }
+  Control::SetUnknownAttributeObserver(nullptr);
 }
 
 TEST_F(ControlBehaviourTest, AttributeValuesFollowTheReadingRules) {

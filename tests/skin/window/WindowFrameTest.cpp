@@ -125,6 +125,17 @@ TEST(WindowFrameTest, CaptionRightInsetAndTextInputs) {
   ASSERT_NE(edit, nullptr);
 }
 
+// Buttons of every kind and text inputs take presses in the caption; other
+// controls there drag the window.
+TEST(WindowFrameTest, CaptionPressesGoToButtonsAndTextInputs) {
+  Opened o;
+  Open(o, u"caption_controls.xml");
+  const std::pair<std::u16string, LRESULT> kControls[] = {
+      {u"title", HTCAPTION}, {u"edit", HTCLIENT}, {u"check", HTCLIENT}, {u"slider", HTCAPTION}, {u"node", HTCLIENT}};
+  for (const auto& [name, expected] : kControls)
+    EXPECT_EQ(o.window->HitTest(CenterOf(o.window, name)), expected) << std::string(name.begin(), name.end());
+}
+
 TEST(WindowFrameTest, MinimumSizeIncludesTheShadow) {
   Opened o;
   Open(o, u"frame.xml");
