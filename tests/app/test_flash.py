@@ -169,6 +169,9 @@ class FlashInTheClient(unittest.TestCase):
         reply = session.wait_report("the toast's answer", flash="notice")
         self.assertEqual((reply["error"], reply["reply"]), ("false", '{"message":"Success."}'))
         wait_for("the toast", lambda: visible_window_ids() - windows_before)
+        # The toast takes activation while it is shown: the keys of the next
+        # step must reach the game window, so it goes first.
+        wait_for("the toast to close", lambda: not visible_window_ids() - windows_before)
 
         # Full screen from the movie: the movie covers the title bar until
         # Escape, then the game window is as before.
