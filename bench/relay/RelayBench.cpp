@@ -105,16 +105,7 @@ class Path {
 
 class DirectPath : public Path {
  public:
-  explicit DirectPath(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int on = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
+  explicit DirectPath(int port) : fd_(relay_test::ConnectLoopback(port)) {}
   ~DirectPath() override { close(fd_); }
   bool Send(std::string_view bytes) override { return relay_test::SendAll(fd_, bytes); }
   bool Receive(size_t size) override {

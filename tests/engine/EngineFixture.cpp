@@ -30,6 +30,15 @@ bool RunUntil(const std::function<bool()>& done, int seconds) {
   return !timed_out;
 }
 
+void Pump(std::chrono::milliseconds duration) {
+  bool done = false;
+  g_timeout_add(static_cast<guint>(duration.count()), [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &done);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+}
+
 PageServer::PageServer() : server_(soup_server_new(nullptr, nullptr)) {
   soup_server_add_handler(server_, nullptr, &PageServer::Serve, this, nullptr);
   GError* error = nullptr;

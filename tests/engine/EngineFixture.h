@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +19,8 @@ namespace test {
 // Runs the GLib main loop until |done| answers true. Fails (and returns
 // false) instead of hanging when that takes longer than |seconds|.
 bool RunUntil(const std::function<bool()>& done, int seconds = 20);
+// Runs the GLib main loop for |duration|, whatever happens meanwhile.
+void Pump(std::chrono::milliseconds duration);
 
 // A loopback HTTP server (libsoup) serving fixed pages. Paths it does not
 // know answer 404; "/slow" never answers.

@@ -26,16 +26,6 @@ class PerSiteApp : public CefApp {
   IMPLEMENT_REFCOUNTING(PerSiteApp);
 };
 
-// Runs the main loop for |seconds|.
-void Pump(int seconds) {
-  bool done = false;
-  g_timeout_add_seconds(seconds, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
-
 // Whether |pid| still catches SIGSEGV (false once it has gone).
 bool CatchesSegv(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -149,7 +139,7 @@ TEST_F(WebProcessTest, KilledProcessIsReportedAndTheReloadKeepsAddressMuteAndFoc
     const size_t ended = client_->terminations.size();
     host->CloseBrowser(true);
     RunUntil([&] { return client_->alive < alive; });
-    Pump(1);
+    test::Pump(std::chrono::seconds(1));
     EXPECT_EQ(client_->terminations.size(), ended);
   }
 }
@@ -165,7 +155,7 @@ TEST_F(WebProcessTest, HungProcessIsTerminatedOnlyWhileShown) {
   // Hidden, the stuck page is nobody's trouble.
   const int hang_limit_s = engine::WebProcessWatch::kHangLimitMs / 1000;
   const int judged_s = (engine::WebProcessWatch::kPingTimeoutMs + engine::WebProcessWatch::kHangLimitMs) / 1000 + 2;
-  Pump(judged_s);
+  test::Pump(std::chrono::seconds(judged_s));
   EXPECT_TRUE(client_->terminations.empty());
   EXPECT_EQ(View(browser).web_process_id(), process);
 

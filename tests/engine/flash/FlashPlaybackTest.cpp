@@ -25,16 +25,6 @@ class FlashApp : public CefApp {
   IMPLEMENT_REFCOUNTING(FlashApp);
 };
 
-// Runs the main loop for |ms| milliseconds.
-void Pump(int ms) {
-  bool done = false;
-  g_timeout_add(ms, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -131,7 +121,7 @@ TEST_F(FlashTest, BrokenMoviesLeaveThePageAlive) {
   for (const char* name : {"truncated", "corrupt", "notflash"}) {
     SCOPED_TRACE(name);
     LoadAndWait(browser, server_->Url(std::string("/") + name + ".html"));
-    Pump(3000);  // time for the emulator to fail on it
+    test::Pump(std::chrono::milliseconds(3000));  // time for the emulator to fail on it
     ExpectPageAlive(browser, std::string("alive-") + name);
   }
 }

@@ -82,6 +82,21 @@ inline void Echo(int fd) {
   shutdown(fd, SHUT_WR);
 }
 
+// A TCP socket connected to 127.0.0.1:|port|, without delay on small writes
+// like a browser's; |connected| tells whether the connection was made.
+inline int ConnectLoopback(int port, bool* connected = nullptr) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (connected) *connected = ok;
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return fd;
+}
+
 // A TCP server on 127.0.0.1 that runs |handler| on a thread of its own for
 // every connection it accepts, and closes the connection when it returns.
 class TcpServer {
@@ -207,16 +222,7 @@ class PageSocket {
 // small writes, like a browser's).
 class RawClient {
  public:
-  explicit RawClient(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    int on = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
+  explicit RawClient(int port) { fd_ = ConnectLoopback(port, &connected_); }
   ~RawClient() { close(fd_); }
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
