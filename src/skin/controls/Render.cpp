@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/Text.h"
@@ -64,6 +65,15 @@ void DrawPiece(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rec
   cairo_set_source(cr, pattern.get());
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
+}
+
+// The four stops of a nine-grid span from |low| to |high| with corner widths
+// |first| and |last|: corners wider than the span are cut to it, so that no
+// piece reaches outside the span (outside the image, for the source).
+std::array<int, 4> GridStops(int low, int high, int first, int last) {
+  const int inner_low = std::clamp(low + first, low, high);
+  const int inner_high = std::clamp(high - last, inner_low, high);
+  return {low, inner_low, inner_high, high};
 }
 
 Rect ClampToImage(Rect r, int width, int height) {
@@ -163,10 +173,10 @@ void DrawImage(cairo_t* cr, const Image& image, size_t frame, const Rect& contro
   const double alpha = attribute.fade / 255.0;
   const Rect& c = attribute.corner;
   // Nine pieces; the corner widths are the same in image and target pixels.
-  const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
-  const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
-  const int dx[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
-  const int dy[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
+  const std::array<int, 4> sx = GridStops(src.left, src.right, c.left, c.right);
+  const std::array<int, 4> sy = GridStops(src.top, src.bottom, c.top, c.bottom);
+  const std::array<int, 4> dx = GridStops(dst.left, dst.right, c.left, c.right);
+  const std::array<int, 4> dy = GridStops(dst.top, dst.bottom, c.top, c.bottom);
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       const bool middle = row == 1 && col == 1;

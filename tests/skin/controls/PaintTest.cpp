@@ -173,6 +173,7 @@ TEST_F(PaintTest, ExtremeNumbersPaintAsHeld) {
   const std::u16string name = platform::FromUtf8(file.string());
   for (const char16_t* pairs : {u" dest='-2147483648,-2147483648,2147483647,2147483647'",
                                 u" corner='2147483647,2147483647,-2147483648,-2147483648'",
+                                u" corner='3,3,30,3'",  // wider than the image: cut to it
                                 u" dest='2147483647,0,-2147483648,1' corner='-2147483648,0,2147483647,0'"}) {
     Control control;
     control.SetBkImage(u"file='" + name + u"'" + pairs);
