@@ -86,6 +86,8 @@ bool CefManager::Initialize(const std::u16string& data_folder, CefSettings& sett
   return false;
 }
 
+const CefStartError& CefManager::StartError() const { return CefGetStartError(); }
+
 void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& settings) {
   if (!platform::DirectoryExists(data_folder)) platform::CreateDirectoryTree(data_folder);
   settings.no_sandbox = 1;

@@ -5,6 +5,7 @@
 #include "base/WeakCallback.h"
 
 struct CefSettings;
+struct CefStartError;
 
 namespace dor_eved {
 
@@ -33,6 +34,9 @@ class CefManager : public virtual base::SupportWeakCallback {
   // start; the settings are filled only in the browser process. From here
   // on the engine posts its UI-thread tasks to the UI loop (thread 0).
   bool Initialize(const std::u16string& data_folder, CefSettings& settings);
+  // Why Initialize returned false in the browser process (nothing in a
+  // sub-process or after a start).
+  const CefStartError& StartError() const;
   // Main thread, after the UI loop has ended.
   void Shutdown();
 

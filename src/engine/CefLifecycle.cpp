@@ -10,6 +10,7 @@
 #include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
 #include "engine/TaskQueue.h"
+#include "engine/WebProcessModules.h"
 
 namespace {
 
@@ -29,6 +30,29 @@ std::vector<std::string> ProcessArguments(const CefMainArgs& args) {
     start = end + 1;
   }
   return argv;
+}
+
+CefStartError g_start_error;
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = g_getenv(name);
+  return value && *value ? "\"" + std::string(value) + "\"" : "not set";
+}
+
+// The windows rely on X11 (positions, shapes, stacking), so GDK may only
+// pick its X11 backend; in a Wayland session that is XWayland. Before
+// anything opens a display: the choice is made once per process.
+bool OpenX11Display() {
+  gdk_set_allowed_backends("x11");
+  if (gtk_init_check(nullptr, nullptr)) return true;
+  g_start_error = {CefStartFailure::kNoDisplay, "No X display could be opened (DISPLAY " + EnvironmentValue("DISPLAY") +
+                                                    ", WAYLAND_DISPLAY " + EnvironmentValue("WAYLAND_DISPLAY") + ")"};
+  return false;
+}
+
+bool FailToStart(const std::string& details) {
+  g_start_error = {CefStartFailure::kEngine, details};
+  return false;
 }
 
 CefRefPtr<CefCommandLine> CommandLineOf(const CefMainArgs& args) {
@@ -54,24 +78,34 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void*) {
   return 0;
 }
 
-bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
-  if (engine::EngineContext::Get()) return false;
-  // Idempotent: the platform layer may have initialised GTK already.
-  if (!gtk_init_check(nullptr, nullptr)) return false;
+namespace {
+
+bool StartContext(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app) {
   engine::SetProcessRole(engine::ProcessRole::kBrowser);
   engine::SetMainThreadToCurrent();
-
   CefRefPtr<CefCommandLine> command_line = CommandLineOf(args);
   if (app) {
     app->OnBeforeCommandLineProcessing(CefString(), command_line);
     CefSchemeRegistrar registrar;
     app->OnRegisterCustomSchemes(&registrar);
   }
-  engine::EngineLog::Get().Open(settings.log_file.ToString(), settings.log_severity);
   for (const auto& [name, value] : command_line->GetSwitches())
     engine::LogEngine("INFO", "Switch " + name.ToString() + (value.empty() ? "" : "=" + value.ToString()));
+  if (engine::EngineContext::Start(settings, app, command_line)) return true;
+  return FailToStart("The web context could not be created");
+}
 
-  if (!engine::EngineContext::Start(settings, app, command_line)) {
+}  // namespace
+
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
+  if (engine::EngineContext::Get()) return FailToStart("The engine is already running");
+  g_start_error = {};
+  engine::EngineLog::Get().Open(settings.log_file.ToString(), settings.log_severity);
+  if (!OpenX11Display() ||
+      !engine::CheckWebProcessModules(engine::EngineContext::RuntimeDirectory(settings), &g_start_error.details) ||
+      !StartContext(args, settings, app)) {
+    if (g_start_error.failure == CefStartFailure::kNone) g_start_error.failure = CefStartFailure::kEngine;
+    engine::LogEngine("ERROR", "The engine could not start: " + g_start_error.details);
     engine::EngineLog::Get().Close();
     return false;
   }
@@ -81,6 +115,8 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
   }
   return true;
 }
+
+const CefStartError& CefGetStartError() { return g_start_error; }
 
 void CefShutdown() {
   engine::EngineContext::Stop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/CefApp.h"
 #include "engine/CefTypes.h"
 
@@ -33,15 +35,30 @@
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void* windows_sandbox_info);
 
 // Starts the engine on the calling thread, which becomes the engine's UI
-// thread; initialises GTK first when nobody has (gtk_init_check). Creates the
+// thread; initialises GTK on its X11 backend first when nobody has (Wayland
+// sessions run the engine through XWayland). Opens the engine log, checks
+// that the runtime folder's web-process modules load, and creates the
 // web context: website data, HTTP cache and persistent cookies (SQLite) under
 // |settings|.cache_path, the engine log in |settings|.log_file, the extension
 // directory as above. Calls |app|'s OnBeforeCommandLineProcessing (empty
 // process type), OnRegisterCustomSchemes and, once the context exists, the
-// browser-process handler's OnContextInitialized. False when GTK cannot open
-// a display or the engine is already running.
+// browser-process handler's OnContextInitialized. False when no X display
+// can be opened, a web-process module cannot load or the engine is already
+// running; CefGetStartError says which.
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app,
                    void* windows_sandbox_info);
+
+// Why the last CefInitialize of this process returned false.
+enum class CefStartFailure {
+  kNone,       // It started (or was never called).
+  kNoDisplay,  // No X display could be opened.
+  kEngine,     // The engine itself could not start (see details).
+};
+struct CefStartError {
+  CefStartFailure failure = CefStartFailure::kNone;
+  std::string details;  // In English, for support; also written to the engine log.
+};
+const CefStartError& CefGetStartError();
 
 // Closes every browser still open (without further notifications), drops
 // the tasks pending in the engine's own queue and releases the web context. UI thread, after the UI

@@ -47,6 +47,8 @@ class EngineContext {
   static EngineContext* Get();
   static bool Start(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line);
   static void Stop();
+  // The runtime folder |settings| name (see CefSettings::runtime_dir_path).
+  static std::string RuntimeDirectory(const CefSettings& settings);
 
   WebKitWebContext* web_context() const { return context_.get(); }
   const ViewOptions& view_options() const { return options_; }
@@ -71,8 +73,6 @@ class EngineContext {
   EngineContext() = default;
   ~EngineContext();
   bool Create(const CefSettings& settings, const CefCommandLine& command_line);
-  // The runtime folder |settings| name (see CefSettings::runtime_dir_path).
-  static std::string RuntimeDirectory(const CefSettings& settings);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
   void SetUpFlash(const CefCommandLine& command_line, const std::string& runtime);

@@ -4,9 +4,11 @@
 
 namespace platform {
 
+void SelectX11Backend() { gdk_set_allowed_backends("x11"); }
+
 bool EnsureUiInitialized() {
   static const bool initialized = [] {
-    gdk_set_allowed_backends("x11");
+    SelectX11Backend();
     return gtk_init_check(nullptr, nullptr) == TRUE;
   }();
   return initialized;

@@ -16,6 +16,20 @@ import time
 import urllib.parse
 
 MAIN_PORT = 8631
+# ctest reports a test that exits with this code as skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
+def sound_server_missing():
+    """Why the sound tests cannot run here, or None. They need a private
+    PulseAudio server; where PipeWire provides sound its pipewire-pulse
+    conflicts with the pulseaudio package, which is then not installed."""
+    if shutil.which("pulseaudio") and shutil.which("parec"):
+        return None
+    if shutil.which("pipewire-pulse"):
+        return ("sound tests skipped: PipeWire provides sound here (pipewire-pulse), and the private "
+                "PulseAudio server they record from conflicts with it")
+    return "sound tests skipped: pulseaudio and pulseaudio-utils are not installed (scripts/install-deps test)"
 
 
 def wait_for(what, predicate, timeout=60.0):

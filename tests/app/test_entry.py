@@ -9,7 +9,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+
+from weston import HeadlessWeston
 
 EXECUTABLE = None
 
@@ -24,13 +27,23 @@ def program_folder(with_cef="dir"):
     return folder
 
 
-def run(folder, *args, display=False, timeout=60):
+def run(folder, *args, display=False, env_extra=None, timeout=60):
     env = dict(os.environ)
     if not display:
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
+    env.update(env_extra or {})
     return subprocess.run([os.path.join(folder, "kestrune"), *args], env=env, cwd=folder,
                           capture_output=True, timeout=timeout, text=True)
+
+
+def engine_log(folder):
+    with open(os.path.join(folder, "cef_temp", "cef.log"), encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
 
 class EntryRoles(unittest.TestCase):
@@ -60,6 +73,57 @@ class EntryRoles(unittest.TestCase):
             self.assertEqual(result.returncode, 0, role)
             self.assertFalse(os.path.exists(os.path.join(self.folder, "cef_temp")), role)
             self.assertEqual(result.stderr, "", role)
+
+
+class StartFailures(unittest.TestCase):
+    """Without an X display, or with an engine that cannot start, the client
+    says why on standard error and in the engine log, and exits with 1."""
+
+    def setUp(self):
+        self.folder = program_folder()
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def assert_no_display_reported(self, result, wayland):
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("kestrune: cannot start: No X display could be opened (DISPLAY not set, WAYLAND_DISPLAY %s)"
+                      % wayland, result.stderr)
+        self.assertIn("need an X server", result.stderr)
+        self.assertIn("XWayland", result.stderr)
+        self.assertNotIn("CRITICAL", result.stderr)
+        self.assertIn("The engine could not start: No X display", engine_log(self.folder))
+
+    def test_no_display_at_all(self):
+        self.assert_no_display_reported(run(self.folder), "not set")
+
+    def test_a_wayland_session_without_xwayland(self):
+        weston = HeadlessWeston()
+        self.addCleanup(weston.close)
+        result = run(self.folder, env_extra=weston.environment())
+        self.assert_no_display_reported(result, '"%s"' % weston.socket)
+
+    def test_a_web_process_module_that_cannot_load(self):
+        module = os.path.join(self.folder, "cef", "libkestrune_render.so")
+        with open(module, "wb") as f:
+            f.write(b"not a shared object")
+        client = subprocess.Popen([os.path.join(self.folder, "kestrune")], cwd=self.folder, text=True,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  env={k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"})
+        self.addCleanup(lambda: client.poll() is None and client.kill())
+        # The dialog, in the client's language, until the player dismisses it.
+        deadline = time.monotonic() + 60
+        while not xdotool("search", "--onlyvisible", "--name", "^提示$"):
+            self.assertIsNone(client.poll(), "ended without a dialog")
+            self.assertLess(time.monotonic(), deadline, "no dialog")
+            time.sleep(0.1)
+        dialog = xdotool("search", "--onlyvisible", "--name", "^提示$")[0]
+        xdotool("windowfocus", "--sync", dialog)
+        xdotool("key", "Escape")
+        _, stderr = client.communicate(timeout=30)
+        self.assertEqual(client.returncode, 1)
+        self.assertIn("kestrune: the engine could not start: The web-process module %s cannot be loaded" % module,
+                      stderr)
+        self.assertIn("(engine log: %s)" % os.path.join(self.folder, "cef_temp", "cef.log"), stderr)
+        self.assertIn("The web-process module %s cannot be loaded" % module, engine_log(self.folder))
 
 
 if __name__ == "__main__":

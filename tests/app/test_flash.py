@@ -22,7 +22,8 @@ import threading
 import time
 import unittest
 
-from e2e_support import ClientRun, click, stop, visible_window_ids, visible_windows, wait_for, xdotool
+from e2e_support import (SKIPPED, ClientRun, click, sound_server_missing, stop, visible_window_ids, visible_windows,
+                         wait_for, xdotool)
 
 OUT_DIR = None
 SOURCE_DIR = None
@@ -185,6 +186,9 @@ class FlashInTheClient(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if sound_server_missing():
+        print(sound_server_missing())
+        sys.exit(SKIPPED)
     OUT_DIR = os.path.abspath(sys.argv.pop(1))
     SOURCE_DIR = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""The client in a Wayland desktop session: a headless Wayland compositor
+beside the test's X server, WAYLAND_DISPLAY and DISPLAY both set, as GNOME
+and KDE sessions have them with XWayland. The client must take the X
+display: its windows appear there and the access page loads.
+"""
+import os
+import sys
+import unittest
+
+from e2e_support import ClientRun, visible_windows, wait_for
+from weston import HeadlessWeston
+
+OUT_DIR = None
+SOURCE_DIR = None
+
+
+class WaylandSession(unittest.TestCase):
+    def setUp(self):
+        self.weston = HeadlessWeston()
+        self.addCleanup(self.weston.close)
+
+    def test_windows_appear_on_x_and_the_access_page_loads(self):
+        # An empty autoplay: the access page only reports that it has loaded.
+        session = ClientRun(OUT_DIR, SOURCE_DIR, "10086&autoplay=", self.weston.environment())
+        self.addCleanup(session.close)
+        session.wait_report("the access page loaded", done="1")
+        windows = wait_for("the start and login windows on X", lambda: (
+            lambda w: w if "Kestrune" in w and len(w) >= 2 else None)(visible_windows()))
+        self.assertIn("Kestrune", windows)
+        if session.client.poll() is not None:
+            self.fail("the client ended with %d: %s" % (session.client.returncode, session.client.stdout.read()))
+
+
+if __name__ == "__main__":
+    OUT_DIR = os.path.abspath(sys.argv.pop(1))
+    SOURCE_DIR = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
