@@ -117,6 +117,7 @@ double BareRoundTrip(GtkWidget* fixed, WebKitWebContext* context, const std::str
 }  // namespace
 
 int main() {
+  gdk_set_allowed_backends("x11");  // As the client: a Wayland session runs it through XWayland.
   gtk_init(nullptr, nullptr);
   char* temp = g_dir_make_tmp("engine-bench-XXXXXX", nullptr);
   std::string folder = temp;

@@ -307,6 +307,7 @@ void Report(const char* name, const std::vector<Sample>& samples, const std::vec
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  gdk_set_allowed_backends("x11");  // As the client: a Wayland session runs it through XWayland.
   gtk_init(nullptr, nullptr);
   char* temp = g_dir_make_tmp("flash-bench-XXXXXX", nullptr);
   std::string movies = std::string(temp) + "/movies";
