@@ -8,7 +8,7 @@ import os
 import sys
 import unittest
 
-from e2e_support import ClientRun, visible_windows, wait_for
+from e2e_support import ClientRun, stop, visible_windows, wait_for
 from weston import HeadlessWeston
 
 OUT_DIR = None
@@ -21,15 +21,21 @@ class WaylandSession(unittest.TestCase):
         self.addCleanup(self.weston.close)
 
     def test_windows_appear_on_x_and_the_access_page_loads(self):
-        # An empty autoplay: the access page only reports that it has loaded.
         session = ClientRun(OUT_DIR, SOURCE_DIR, "10086&autoplay=", self.weston.environment())
         self.addCleanup(session.close)
-        session.wait_report("the access page loaded", done="1")
+        # The access page reports where its links are once it has loaded.
+        session.wait_report("the access page loaded", layout=None)
         windows = wait_for("the start and login windows on X", lambda: (
             lambda w: w if "Kestrune" in w and len(w) >= 2 else None)(visible_windows()))
         self.assertIn("Kestrune", windows)
-        if session.client.poll() is not None:
-            self.fail("the client ended with %d: %s" % (session.client.returncode, session.client.stdout.read()))
+        self.assertIsNone(session.client.poll(), "the client ended")
+        # Its web processes took the X display too: GDK on Wayland there
+        # fails on the X11 windows' input.
+        stop(session.client)
+        output = session.client.stdout.read()
+        session.client.stdout.close()
+        self.assertNotIn("Gdk-CRITICAL", output)
+        self.assertNotIn("Wayland", output)
 
 
 if __name__ == "__main__":
