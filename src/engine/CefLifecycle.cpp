@@ -62,24 +62,6 @@ CefRefPtr<CefCommandLine> CommandLineOf(const CefMainArgs& args) {
   return CefCommandLine::CreateFromArgv(static_cast<int>(pointers.size()), pointers.data());
 }
 
-}  // namespace
-
-int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void*) {
-  CefRefPtr<CefCommandLine> command_line = CommandLineOf(args);
-  CefString type = command_line->GetSwitchValue("type");
-  if (type.empty()) return -1;
-  // A sub-process: the application object sees its hooks as in any engine
-  // process, and then there is no work left here.
-  if (app) {
-    app->OnBeforeCommandLineProcessing(type, command_line);
-    CefSchemeRegistrar registrar;
-    app->OnRegisterCustomSchemes(&registrar);
-  }
-  return 0;
-}
-
-namespace {
-
 bool StartContext(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app) {
   engine::SetProcessRole(engine::ProcessRole::kBrowser);
   engine::SetMainThreadToCurrent();
@@ -96,6 +78,20 @@ bool StartContext(const CefMainArgs& args, const CefSettings& settings, CefRefPt
 }
 
 }  // namespace
+
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void*) {
+  CefRefPtr<CefCommandLine> command_line = CommandLineOf(args);
+  CefString type = command_line->GetSwitchValue("type");
+  if (type.empty()) return -1;
+  // A sub-process: the application object sees its hooks as in any engine
+  // process, and then there is no work left here.
+  if (app) {
+    app->OnBeforeCommandLineProcessing(type, command_line);
+    CefSchemeRegistrar registrar;
+    app->OnRegisterCustomSchemes(&registrar);
+  }
+  return 0;
+}
 
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
   if (engine::EngineContext::Get()) return FailToStart("The engine is already running");
