@@ -29,7 +29,9 @@ def sound_server_missing():
     if shutil.which("pipewire-pulse"):
         return ("sound tests skipped: PipeWire provides sound here (pipewire-pulse), and the private "
                 "PulseAudio server they record from conflicts with it")
-    return "sound tests skipped: pulseaudio and pulseaudio-utils are not installed (scripts/install-deps test)"
+    # Anywhere else scripts/install-deps installs PulseAudio: its absence is a
+    # setup fault the tests must show, not a reason to skip them.
+    return None
 
 
 def wait_for(what, predicate, timeout=60.0):
