@@ -9,7 +9,7 @@ settings given as JSC_* variables. A measuring program, not a test.
 For every round and variant, a fresh bare view (bench/startup/bare_view)
 loads a page from loopback that compiles both modules from the program
 folder's files (WebAssembly.compileStreaming, as the emulator does) and
-reports the milliseconds each took; the variables are set for the bare view
+reports the milliseconds each took (the order of the two alternates); the variables are set for the bare view
 and so for its web processes. Medians per variant and build.
 """
 import argparse
@@ -27,7 +27,9 @@ import urllib.parse
 
 PAGE = """<!doctype html><html><body><script>
 (async () => {
-  const names = %s;
+  // Every other round the other build goes first: the first compile of a
+  // process may pay for warming up.
+  const names = location.search === '?reverse' ? %s.reverse() : %s;
   const times = [];
   for (const name of names) {
     const start = performance.now();
@@ -63,7 +65,7 @@ def main():
                 reports.append(dict(urllib.parse.parse_qsl(path.query)))
                 data, ctype = b"ok", "text/plain"
             elif path.path == "/":
-                data, ctype = (PAGE % repr(wasm)).encode(), "text/html"
+                data, ctype = (PAGE % (repr(wasm), repr(wasm))).encode(), "text/html"
             else:
                 with open(os.path.join(folder, os.path.basename(path.path)), "rb") as f:
                     data, ctype = f.read(), "application/wasm"
@@ -89,7 +91,8 @@ def main():
                 before = len(reports)
                 data = os.path.join(scratch, "data")
                 shutil.rmtree(data, ignore_errors=True)
-                process = subprocess.Popen([os.path.join(build, "bench", "startup", "bare_view"), address, data],
+                page = address + ("?reverse" if n % 2 else "")
+                process = subprocess.Popen([os.path.join(build, "bench", "startup", "bare_view"), page, data],
                                            env=dict(os.environ, **settings), stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL, start_new_session=True)
                 end = time.monotonic() + 120
