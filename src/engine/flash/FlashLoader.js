@@ -17,9 +17,12 @@
 // after the emulator's configuration and before the page's own scripts.
 (function (emulatorAddress) {
   "use strict";
-  // The page may replace these later; the loader keeps the originals.
+  // The page may replace or wrap these later (analytics scripts wrap
+  // XMLHttpRequest's methods); the loader keeps the originals.
   var evaluate = window.eval;
   var Request = window.XMLHttpRequest;
+  var open = Request.prototype.open;
+  var send = Request.prototype.send;
 
   var kFlashTypes = ["application/x-shockwave-flash", "application/futuresplash",
                      "application/x-shockwave-flash2-preview", "application/vnd.adobe.flash.movie"];
@@ -93,8 +96,8 @@
     var source = null;
     try {
       var request = new Request();
-      request.open("GET", emulatorAddress, false);
-      request.send();
+      open.call(request, "GET", emulatorAddress, false);
+      send.call(request);
       if (request.status === 200) source = request.responseText;
     } catch (error) {
       // A frame that may not read synchronously; the fallback below.

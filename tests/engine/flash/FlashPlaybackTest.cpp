@@ -89,9 +89,11 @@ class FlashTest : public test::EngineTest {
                  "else document.title = 'no plug-in';"
                  "</script></body></html>");
     // The page keeps its movie element from DOMContentLoaded on, and talks
-    // to it through that reference only.
+    // to it through that reference only. It has wrapped XMLHttpRequest (as
+    // analytics scripts do), badly.
     server_->Add("/kept.html",
                  "<!doctype html><html><body style='margin:0;background:#000'>"
+                 "<script>XMLHttpRequest.prototype.open = () => { throw new Error('wrapped'); };</script>"
                  "<object id='movie' type='application/x-shockwave-flash' data='/kestrune.swf' width='400' "
                  "height='250'><param name='allowScriptAccess' value='always'></object><script>"
                  "document.addEventListener('DOMContentLoaded', () => { window.kept = document.getElementById('movie'); });"
