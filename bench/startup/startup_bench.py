@@ -104,7 +104,10 @@ class Handler(demo.Handler):
             tags = ("<script>window.RufflePlayer = {config: %s};</script><script src='%sruffle.js'></script>"
                     % (json.dumps(CHROMIUM_CONFIG), RUNTIME_PATH))
             text = text.replace("<head>", "<head>" + tags, 1)
-        super().send_text(text, ctype, status, cookie)
+        try:
+            super().send_text(text, ctype, status, cookie)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # a program stopped at the end of its run
 
     def do_GET(self):
         path = urllib.parse.urlsplit(self.path).path
