@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "engine/flash/FlashLoader.h"
 #include "engine/flash/FlashScheme.h"
 
 namespace engine {
@@ -43,18 +44,14 @@ std::unique_ptr<FlashRuntime> FlashRuntime::Load(const std::string& folder, std:
     *why = "no Flash plug-in path was given";
     return nullptr;
   }
+  // Frames read the emulator through the scheme when they need it; here
+  // only its presence is checked.
   std::string loader_path = folder + "/" + kLoaderFile;
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(loader_path.c_str(), &contents, &length, &error)) {
-    *why = "the Flash folder " + folder + " holds no runtime (" + (error ? error->message : loader_path) + ")";
-    g_clear_error(&error);
+  if (!g_file_test(loader_path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    *why = "the Flash folder " + folder + " holds no runtime (no " + loader_path + ")";
     return nullptr;
   }
-  std::string loader(contents, length);
-  g_free(contents);
-  return std::unique_ptr<FlashRuntime>(new FlashRuntime(folder, std::move(loader)));
+  return std::unique_ptr<FlashRuntime>(new FlashRuntime(folder));
 }
 
 void FlashRuntime::Register(WebKitWebContext* context) const {
@@ -92,12 +89,16 @@ std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& prox
          "})();\n";
 }
 
+std::string FlashRuntime::LoaderScript() {
+  return FlashLoader::Script(JsonString(std::string(FlashScheme::kBaseAddress) + kLoaderFile));
+}
+
 GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
     const std::vector<FlashSocketProxy>& proxies) const {
   auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
-  // One script: configuration first, then the loader, so that it finds its
-  // configuration when it starts.
-  std::string source = ConfigScript(proxies) + loader_;
+  // One script: configuration first, then the small loader, so that the
+  // emulator finds its configuration whenever the loader starts it.
+  std::string source = ConfigScript(proxies) + LoaderScript();
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

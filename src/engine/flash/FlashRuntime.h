@@ -20,34 +20,37 @@ struct FlashSocketProxy {
 // The engine's Flash support. The Flash plug-in is gone, so Flash content is
 // played by a bundled emulator (Ruffle's self-hosted build) that lies where
 // the plug-in path switch points. Every frame of every browser gets the
-// emulator before its own scripts run; the emulator fetches the rest of
-// itself through FlashScheme. UI thread only.
+// emulator's configuration and a small loader before its own scripts run;
+// the loader brings in the emulator when Flash content appears, and the
+// emulator fetches the rest of itself, all through FlashScheme. UI thread
+// only.
 class FlashRuntime {
  public:
-  // The file every runtime folder must hold: the loader the frames get.
+  // The file every runtime folder must hold: the emulator's own loader.
   static constexpr const char* kLoaderFile = "ruffle.js";
 
-  // Loads the emulator's loader from |folder|. Null, with the reason in
-  // |why|, when the folder does not hold a runtime.
+  // The runtime in |folder|. Null, with the reason in |why|, when the
+  // folder does not hold one.
   static std::unique_ptr<FlashRuntime> Load(const std::string& folder, std::string* why);
 
   // Serves the folder to the pages of |context|.
   void Register(WebKitWebContext* context) const;
-  // A user content manager holding the emulator for every frame, configured
-  // with |proxies|. Views share it.
+  // A user content manager holding the emulator's configuration (with
+  // |proxies|) and its loader for every frame. Views share it.
   GObjectPtr<WebKitUserContentManager> MakeContentManager(const std::vector<FlashSocketProxy>& proxies) const;
 
   // The script that configures the emulator, run in each frame before the
   // loader. Public for tests.
   static std::string ConfigScript(const std::vector<FlashSocketProxy>& proxies);
+  // The loader every frame runs after the configuration. Public for tests.
+  static std::string LoaderScript();
 
   const std::string& folder() const { return folder_; }
 
  private:
-  FlashRuntime(std::string folder, std::string loader) : folder_(std::move(folder)), loader_(std::move(loader)) {}
+  explicit FlashRuntime(std::string folder) : folder_(std::move(folder)) {}
 
   std::string folder_;
-  std::string loader_;  // the loader's source text
 };
 
 }  // namespace engine

@@ -67,6 +67,38 @@ class FlashTest : public test::EngineTest {
                  "  document.body.insertAdjacentHTML('beforeend', \"<embed type='application/x-shockwave-flash' "
                  "src='/kestrune.swf' width='400' height='250' allowScriptAccess='always'>\");"
                  "}, 200));</script></body></html>");
+    // A page without Flash, asking what Flash-detection scripts ask.
+    server_->Add("/plain.html",
+                 "<!doctype html><html><body><p>no movie</p><script>"
+                 "addEventListener('load', () => {"
+                 "  const plugin = navigator.plugins['Shockwave Flash'];"
+                 "  const type = navigator.mimeTypes['application/x-shockwave-flash'];"
+                 "  document.title = 'plain:' + typeof RufflePlayer.newest + ':' + (plugin && plugin.filename) + ':' +"
+                 "      (type && type.enabledPlugin === plugin) + ':' + navigator.plugins.length;"
+                 "});</script></body></html>");
+    // A detection script in the manner of SWFObject: the page writes its
+    // movie only after finding the plug-in.
+    server_->Add("/detect.html",
+                 "<!doctype html><html><body style='margin:0'><div id='slot'></div><script>"
+                 "window.kestruneFlashReady = (what) => { document.title = 'ready:' + what; };"
+                 "const type = navigator.mimeTypes['application/x-shockwave-flash'];"
+                 "if (type && type.enabledPlugin && navigator.plugins['Shockwave Flash'].description)"
+                 "  document.getElementById('slot').innerHTML = \"<object id='movie' "
+                 "type='application/x-shockwave-flash' data='/kestrune.swf' width='400' height='250'>"
+                 "<param name='allowScriptAccess' value='always'></object>\";"
+                 "else document.title = 'no plug-in';"
+                 "</script></body></html>");
+    // The page keeps its movie element from DOMContentLoaded on, and talks
+    // to it through that reference only. It has wrapped XMLHttpRequest (as
+    // analytics scripts do), badly.
+    server_->Add("/kept.html",
+                 "<!doctype html><html><body style='margin:0;background:#000'>"
+                 "<script>XMLHttpRequest.prototype.open = () => { throw new Error('wrapped'); };</script>"
+                 "<object id='movie' type='application/x-shockwave-flash' data='/kestrune.swf' width='400' "
+                 "height='250'><param name='allowScriptAccess' value='always'></object><script>"
+                 "document.addEventListener('DOMContentLoaded', () => { window.kept = document.getElementById('movie'); });"
+                 "window.kestruneFlashReady = (what) => { document.title = 'ready:' + what; };"
+                 "</script></body></html>");
     for (const char* name : {"kestrune", "truncated", "corrupt", "notflash"})
       server_->Add(std::string("/") + name + ".html", MoviePage(std::string("/") + name + ".swf"));
   }
@@ -108,6 +140,30 @@ TEST_F(FlashTest, MovieIsDrawnInItsElementAndTalksToThePageBothWays) {
   // The page calls a callback the movie registered.
   Eval(browser, "document.title = 'answer:' + document.getElementById('movie').kestrunePing('x');");
   EXPECT_TRUE(WaitForTitle("answer:pong:x"));
+}
+
+// Frames without Flash content never load the emulator, yet detection
+// scripts find the plug-in, and pages that hold on to their movie element or
+// write it after detecting the plug-in talk to the movie.
+TEST_F(FlashTest, TheEmulatorComesOnlyWithFlashContent) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/plain.html"));
+  // The emulator's public interface is absent; the plug-in entries are
+  // those the emulator itself would install, beside the engine's own.
+  const std::string kExpected = "plain:undefined:ruffle.js:true:";
+  ASSERT_TRUE(test::RunUntil([&] { return !client_->titles.empty() && client_->titles.back().rfind("plain:", 0) == 0; }));
+  EXPECT_EQ(client_->titles.back().substr(0, kExpected.size()), kExpected);
+
+  client_->titles.clear();
+  LoadAndWait(browser, server_->Url("/detect.html"));
+  EXPECT_TRUE(WaitForTitle("ready:frame1")) << ::testing::PrintToString(client_->titles);
+
+  client_->titles.clear();
+  LoadAndWait(browser, server_->Url("/kept.html"));
+  ASSERT_TRUE(WaitForTitle("ready:frame1"));
+  Eval(browser, "let reply; try { reply = kept.kestrunePing('k'); } catch (e) { reply = e; }"
+                "document.title = 'kept:' + kept.localName + ':' + (kept === document.getElementById('movie')) + ':' + reply;");
+  EXPECT_TRUE(WaitForTitle("kept:ruffle-object:true:pong:k")) << ::testing::PrintToString(client_->titles);
 }
 
 TEST_F(FlashTest, EmbedsAddedLaterByScriptPlayToo) {

@@ -1,0 +1,402 @@
+#!/usr/bin/env python3
+"""Start-up and memory of the client against its peers on the demo platform,
+alternating in one run. A measuring program, not a test.
+
+    xvfb-run -a -s "-screen 0 1280x800x24" bench/startup/startup_bench.py build/default [--rounds 5] [--soak 30]
+
+Each run starts a process cold (fresh data folder) and times, from the
+process start, what the demo server receives (server-side arrival times):
+
+  access   the client, and a bare WebKitGTK view (bench/startup/bare_view),
+           load the platform's access page; the page's load event reports
+           itself. Memory: PSS of all the processes 0.5 s after it.
+  game     the client, and Debian's `chromium` (needs `apt-get install
+           chromium`; left out when missing), load the access page, which
+           follows its Flash game link 0.3 s after its load event: in the
+           client the game window opens, in Chromium the tab navigates. The
+           movie reports its first frame. Memory: PSS 2 s after it.
+  warm     the client only: the access page stays about 3.5 s before it
+           follows the link (as a player spends there); time from the game
+           page's request to the movie's first frame.
+
+Chromium gets the same emulator files (the program folder's PepperFlash) and
+configuration as the client, served by the demo site itself on its Flash
+pages ("<script>" tags in the head), as a site that hosts the emulator gives
+it to a browser. Its movie cannot reach the game's socket server (there is no
+relay), which the first frame does not wait for.
+
+--baseline BUILD_DIR adds another build of the client (e.g. the commit
+before a change) to the access, game and warm runs, alternating with the
+others, to show what the change gave.
+
+--soak MINUTES then plays the demo's Flash game for that long in the client
+and in Chromium, one after the other, sampling PSS every 10 s, and prints the
+highest figure and the low points of each sixth of the session.
+"""
+import argparse
+import json
+import mimetypes
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "demo"))
+
+import server as demo  # noqa: E402
+import game_socket_server  # noqa: E402
+
+ACCESS_ADDRESS = demo.main_url("/game/s/wdAccess/?name=vopa")
+RUNTIME_PATH = "/bench-flash-runtime/"
+# The client's emulator configuration (FlashRuntime::ConfigScript), with the
+# demo site's folder of the same files and no socket relay.
+CHROMIUM_CONFIG = {
+    "publicPath": RUNTIME_PATH, "polyfills": True, "autoplay": "on", "unmuteOverlay": "hidden",
+    "splashScreen": False, "preloader": False, "warnOnUnsupportedContent": False, "showSwfDownload": False,
+    "contextMenu": "rightClickOnly", "openUrlMode": "allow", "allowNetworking": "all",
+    "preferredRenderer": "canvas", "logLevel": "error", "socketProxy": [],
+}
+WARM_STEPS = ",".join(["kefu"] * 8)  # refused links: the page stays, 0.4 s each
+
+
+class Events:
+    """Requests the demo server received: (monotonic time, port, path)."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.items = []
+
+    def add(self, port, path):
+        with self.lock:
+            self.items.append((time.monotonic(), port, path))
+
+    def first(self, since, port, prefix):
+        with self.lock:
+            for t, p, path in self.items:
+                if t >= since and p == port and path.startswith(prefix):
+                    return t
+        return None
+
+
+EVENTS = Events()
+
+
+class Handler(demo.Handler):
+    """The demo's handler, timing every request; for Chromium runs it also
+    hands the emulator to the Flash pages and serves its files."""
+    quiet = True
+    flash_dir = None
+    give_emulator = False
+
+    def record(self):
+        EVENTS.add(self.server.server_address[1], self.path)
+
+    def send_text(self, text, ctype="text/html; charset=utf-8", status=200, cookie=None):
+        if self.give_emulator and isinstance(text, str) and demo.flash_pages.SWF_TYPE in text:
+            tags = ("<script>window.RufflePlayer = {config: %s};</script><script src='%sruffle.js'></script>"
+                    % (json.dumps(CHROMIUM_CONFIG), RUNTIME_PATH))
+            text = text.replace("<head>", "<head>" + tags, 1)
+        try:
+            super().send_text(text, ctype, status, cookie)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # a program stopped at the end of its run
+
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path.startswith("/static/"):
+            self.record()  # the demo logs no static files; the movie is one
+        if not path.startswith(RUNTIME_PATH):
+            return super().do_GET()
+        name = os.path.basename(path)
+        file = os.path.join(self.flash_dir, name)
+        if not name or not os.path.isfile(file):
+            return super().send_text("no such file", "text/plain", 404)
+        with open(file, "rb") as f:
+            data = f.read()
+        ctype = "application/wasm" if name.endswith(".wasm") else mimetypes.guess_type(name)[0] or "text/plain"
+        self.send_response(200)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Cache-Control", "max-age=31536000, immutable")
+        self.end_headers()
+        self.wfile.write(data)
+
+
+# Processes and memory.
+def descendants(pid):
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                pass
+    found, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        found.append(current)
+        todo.extend(child for child, parent in parents.items() if parent == current)
+    return found
+
+
+def pss_mib(pid):
+    total = 0
+    for each in descendants(pid):
+        try:
+            with open("/proc/%d/smaps_rollup" % each) as f:
+                total += next((int(line.split()[1]) for line in f if line.startswith("Pss:")), 0)
+        except OSError:
+            pass
+    return total / 1024
+
+
+def stop(process):
+    """Ends the run's process group (the process was started in a session of
+    its own, so the group is exactly what it started)."""
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+        except ProcessLookupError:
+            pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)  # stragglers of the group
+    except ProcessLookupError:
+        pass
+
+
+def wait_event(since, port, prefix, process, timeout=120):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        t = EVENTS.first(since, port, prefix)
+        if t is not None:
+            return t
+        if process.poll() is not None:
+            raise RuntimeError("the process ended (%d) before %s" % (process.returncode, prefix))
+        time.sleep(0.002)
+    raise RuntimeError("no %s within %d s" % (prefix, timeout))
+
+
+# The three programs.
+class Client:
+    name = "client"
+
+    def __init__(self, out_dir, scratch, folder="client"):
+        self.program = os.path.join(scratch, folder)
+        os.makedirs(self.program)
+        shutil.copy2(os.path.join(out_dir, "kestrune"), self.program)
+        for folder in ("cef", "resources"):
+            shutil.copytree(os.path.join(out_dir, folder), os.path.join(self.program, folder))
+        self.home = os.path.join(scratch, folder + "-home")
+
+    def start(self, uid):
+        shutil.rmtree(os.path.join(self.program, "cef_temp"), ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+        os.makedirs(os.path.join(self.home, ".config"))
+        with open(os.path.join(self.program, "config.ini"), "w", encoding="utf-8") as f:
+            f.write("[vopa]\nuid=%s\nfilename=demo\n" % uid)
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
+        return subprocess.Popen([os.path.join(self.program, "kestrune")], env=env, cwd=self.program,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+class BareView:
+    name = "bare view"
+
+    def __init__(self, program, scratch):
+        self.program, self.data = program, os.path.join(scratch, "bare-data")
+
+    def start(self, uid):
+        shutil.rmtree(self.data, ignore_errors=True)
+        address = ACCESS_ADDRESS + "&uid=" + uid + "&suid=demo"
+        return subprocess.Popen([self.program, address, self.data, "786", "500"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+class Chromium:
+    name = "chromium"
+
+    def __init__(self, program, scratch):
+        self.program, self.data = program, os.path.join(scratch, "chromium-data")
+
+    def start(self, uid):
+        shutil.rmtree(self.data, ignore_errors=True)
+        address = ACCESS_ADDRESS + "&uid=" + uid + "&suid=demo"
+        flags = ["--user-data-dir=" + self.data, "--no-first-run", "--no-default-browser-check",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--password-store=basic", "--autoplay-policy=no-user-gesture-required", "--window-size=1280,800"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        return subprocess.Popen([self.program] + flags + [address], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+MAIN = demo.MAIN_PORT
+
+
+def run_access(program):
+    started = time.monotonic()
+    process = program.start("bench")
+    try:
+        requested = wait_event(started, MAIN, "/game/s/wdAccess/", process)
+        loaded = wait_event(started, MAIN, "/report?layout=", process)
+        time.sleep(0.5)
+        return {"access requested": requested - started, "access load": loaded - started,
+                "memory": pss_mib(process.pid)}
+    finally:
+        stop(process)
+
+
+def run_game(program, steps="enter-flash-game"):
+    started = time.monotonic()
+    process = program.start("bench&autoplay=" + steps)
+    try:
+        access = wait_event(started, MAIN, "/game/s/wdAccess/", process)
+        loaded = wait_event(started, MAIN, "/report?layout=", process)
+        game = wait_event(started, MAIN, "/game/flash/", process)
+        movie = wait_event(started, MAIN, "/static/flash/", process)
+        frame = wait_event(started, MAIN, "/report?flash=ready", process)
+        time.sleep(2)
+        return {"access requested": access - started, "access load": loaded - started,
+                "game requested": game - started, "movie fetched": movie - started,
+                "first frame": frame - started, "game to frame": frame - game, "memory": pss_mib(process.pid)}
+    finally:
+        stop(process)
+
+
+def soak(program, minutes):
+    started = time.monotonic()
+    process = program.start("bench&autoplay=enter-flash-game")
+    samples = []
+    try:
+        wait_event(started, MAIN, "/report?flash=ready", process)
+        end = time.monotonic() + minutes * 60
+        while time.monotonic() < end:
+            time.sleep(10)
+            samples.append(pss_mib(process.pid))
+    finally:
+        stop(process)
+    return samples
+
+
+def median(rows, key):
+    values = [row[key] for row in rows if key in row]
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir", help="e.g. build/default")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "")
+    parser.add_argument("--baseline", help="another client build folder to run beside this one")
+    parser.add_argument("--soak", type=float, default=0, help="minutes of the Flash game per program")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build_dir)
+    out_dir = os.path.join(build, "out")
+    Handler.flash_dir = os.path.join(out_dir, "cef", "PepperFlash")
+    servers = [demo.Server((demo.HOST, port), Handler) for port in (demo.MAIN_PORT, demo.GAME_PORT, demo.PAY_PORT)]
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    game_socket_server.serve(quiet=True)
+    demo.flash_pages.movies()  # made before the first run, not during it
+
+    scratch = tempfile.mkdtemp(prefix="kestrune-startup-bench-")
+    try:
+        client = Client(out_dir, scratch)
+        bare = BareView(os.path.join(build, "bench", "startup", "bare_view"), scratch)
+        chromium = Chromium(args.chromium, scratch) if args.chromium else None
+        if not chromium:
+            print("chromium is not installed (apt-get install chromium): the game rows have no peer")
+        results = {key: [] for key in ("client access", "bare access", "client game", "chromium game",
+                                       "client warm", "baseline access", "baseline game", "baseline warm")}
+        plan = [("client access", lambda: run_access(client)), ("bare access", lambda: run_access(bare)),
+                ("client game", lambda: run_game(client))]
+        if chromium:
+            plan.append(("chromium game", lambda: run_game(chromium)))
+        plan.append(("client warm", lambda: run_game(client, WARM_STEPS + ",enter-flash-game")))
+        if args.baseline:
+            base = Client(os.path.join(os.path.abspath(args.baseline), "out"), scratch, "baseline")
+            plan += [("baseline access", lambda: run_access(base)), ("baseline game", lambda: run_game(base)),
+                     ("baseline warm", lambda: run_game(base, WARM_STEPS + ",enter-flash-game"))]
+        for n in range(args.rounds):
+            for key, run in (plan if n % 2 == 0 else list(reversed(plan))):
+                Handler.give_emulator = key.startswith("chromium")
+                try:
+                    row = run()
+                except RuntimeError as error:
+                    print("round %d, %s: %s" % (n + 1, key, error), flush=True)
+                    continue
+                results[key].append(row)
+                print("round %d, %-13s %s" % (n + 1, key, "  ".join(
+                    "%s %.2f" % (k, v) for k, v in row.items())), flush=True)
+        report(results)
+        if args.soak > 0:
+            for program in [client] + ([chromium] if chromium else []):
+                Handler.give_emulator = program is chromium
+                samples = soak(program, args.soak)
+                sixth = max(1, len(samples) // 6)
+                lows = [min(samples[i:i + sixth]) for i in range(0, len(samples), sixth)]
+                print("soak %-8s %d min: highest %.0f MiB, low points %s MiB" % (
+                    program.name, args.soak, max(samples), " ".join("%.0f" % v for v in lows)), flush=True)
+    finally:
+        for s in servers:
+            s.shutdown()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def report(results):
+    ca, ba, cg, hg, cw = (results[k] for k in ("client access", "bare access", "client game", "chromium game",
+                                               "client warm"))
+    print("\nMedians of %d/%d/%d/%d/%d runs" % tuple(len(r) for r in (ca, ba, cg, hg, cw)))
+    print("| | Client | Peer | Ratio |\n|---|---|---|---|")
+
+    def row(what, ours, peer_name, peer, unit, digits):
+        ratio = ours / peer if peer else float("nan")
+        print("| %s | %.*f %s | %s %.*f %s | %.2f× |" % (what, digits, ours, unit, peer_name, digits, peer, unit,
+                                                       ratio))
+
+    row("Process start to the access page's load event", median(ca, "access load"), "bare WebKitGTK view",
+        median(ba, "access load"), "s", 2)
+    row("Memory then (PSS of all processes)", median(ca, "memory"), "bare view", median(ba, "memory"), "MiB", 0)
+    if hg:
+        row("Process start to a Flash movie's first frame on the game page", median(cg, "first frame"), "Chromium",
+            median(hg, "first frame"), "s", 2)
+        row("Memory then", median(cg, "memory"), "Chromium", median(hg, "memory"), "MiB", 0)
+    print("\nWhere the time goes (medians, seconds from process start):")
+    keys = ("access requested", "access load", "game requested", "movie fetched", "first frame")
+    print("| | " + " | ".join(keys) + " |\n|---|" + "---|" * len(keys))
+    for name, rows in (("client, access", ca), ("bare view, access", ba), ("client, game", cg),
+                       ("chromium, game", hg), ("client, warm", cw), ("baseline, access", results["baseline access"]),
+                       ("baseline, game", results["baseline game"]), ("baseline, warm", results["baseline warm"])):
+        if rows:
+            print("| %s | %s |" % (name, " | ".join(
+                "%.2f" % median(rows, k) if any(k in r for r in rows) else "" for k in keys)))
+    if cw:
+        print("\nAfter %.1f s on the access page, game page request to first frame: %.2f s (client)"
+              % (0.3 + 0.4 * 8, median(cw, "game to frame")))
+    bs = results["baseline access"]
+    if bs:
+        print("\nBaseline: access page load %.2f s (%.2f× the bare view), memory %.0f MiB (%.2f×); first frame "
+              "%.2f s; warm, game page to first frame %.2f s" % (
+                  median(bs, "access load"), median(bs, "access load") / median(ba, "access load"),
+                  median(bs, "memory"), median(bs, "memory") / median(ba, "memory"),
+                  median(results["baseline game"], "first frame"),
+                  median(results["baseline warm"], "game to frame")))
+
+
+if __name__ == "__main__":
+    main()
