@@ -67,6 +67,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
     CefSchemeRegistrar registrar;
     app->OnRegisterCustomSchemes(&registrar);
   }
+  engine::EngineLog::Rotate(settings.log_file.ToString());
   engine::EngineLog::Get().Open(settings.log_file.ToString(), settings.log_severity);
   for (const auto& [name, value] : command_line->GetSwitches())
     engine::LogEngine("INFO", "Switch " + name.ToString() + (value.empty() ? "" : "=" + value.ToString()));
