@@ -1,9 +1,11 @@
 #include "forms/BasicForm.h"
 
+#include "browser/CefManager.h"
 #include "forms/CefForm.h"
 #include "forms/CefGameForm.h"
 #include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
+#include "forms/NativeNotice.h"
 #include "forms/PlatformAddresses.h"
 #include "platform/MessageQueue.h"
 #include "platform/Paths.h"
@@ -31,6 +33,8 @@ bool BasicForm::Open() {
   if (!form->Create(nullptr, kStartWindowClass, kStartWindowStyle, 0, true)) return false;  // Deleted itself.
   form->CenterWindow();
   form->ShowWindow(true, true);
+  const std::u16string& unwritable = CefManager::GetInstance()->unwritable_data_folder();
+  if (!unwritable.empty()) ShowDataFolderNotice(form->GetHWND(), unwritable);
   return true;
 }
 
