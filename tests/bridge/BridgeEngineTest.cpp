@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/CefJSBridge.h"
 #include "browser/BrowserFixture.h"
 
 namespace {

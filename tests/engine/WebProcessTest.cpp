@@ -247,11 +247,13 @@ TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
     if (std::string(c.what) == "print") {
       Eval(browser, "setTimeout(() => print(), 0)");
     } else {
-      // The before-unload question needs a page the player has used.
-      GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
-      gdk_test_simulate_button(window, 20, 20, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
-      gdk_test_simulate_button(window, 20, 20, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
-      test::Pump(std::chrono::milliseconds(300));
+      // The before-unload question needs a page the player has used: a real click.
+      gint x = 0, y = 0;
+      gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &x, &y);
+      const std::string click = "xdotool mousemove --sync " + std::to_string(x + 20) + " " +
+                                std::to_string(y + 20) + " click 1";
+      ASSERT_TRUE(g_spawn_command_line_sync(click.c_str(), nullptr, nullptr, nullptr, nullptr));
+      test::Pump(std::chrono::milliseconds(500));
       webkit_web_view_try_close(view);
     }
     ASSERT_TRUE(RunUntil([&] { return dialogs > 0; }));
