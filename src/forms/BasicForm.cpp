@@ -33,8 +33,11 @@ bool BasicForm::Open() {
   if (!form->Create(nullptr, kStartWindowClass, kStartWindowStyle, 0, true)) return false;  // Deleted itself.
   form->CenterWindow();
   form->ShowWindow(true, true);
+  // Over the login window, which floats over the start window and comes to
+  // the front whenever its page loads: the notice rises with it.
   const std::u16string& unwritable = CefManager::GetInstance()->unwritable_data_folder();
-  if (!unwritable.empty()) ShowDataFolderNotice(form->GetHWND(), unwritable);
+  CefForm* login = form->login_.get();
+  if (!unwritable.empty()) ShowDataFolderNotice(login ? login->GetHWND() : form->GetHWND(), unwritable);
   return true;
 }
 

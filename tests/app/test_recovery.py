@@ -24,6 +24,7 @@ SOURCE_DIR = None
 GAME_TITLE = "恢复测试-Kestrune"
 SHOWS = re.compile(r":INFO:kestrune-engine\] Browser (\d+) (?:shows|recovered:) (\S+) in web process (\d+)$")
 STOPPED_PAGE = "/resources/pages/stopped.html"
+LOGIN_TITLE = "登录"
 
 
 def process_state(pid):
@@ -206,9 +207,9 @@ class DataFolderEndToEnd(unittest.TestCase):
                         before_start=lambda program: open(os.path.join(program, "cef_temp"), "w").close())
         self.addCleanup(run.close)
         run.wait_request("the access page", r"^/game/s/wdAccess/\?name=vopa&uid=10086&suid=demo$")
-        start = wait_for("the start window", lambda: visible_windows().get("Kestrune"))
-        wait_for("the notice over the start window",
-                 lambda: RecoveryEndToEnd.toast_over(start, visible_window_ids() - before))
+        login = wait_for("the login window", lambda: visible_windows().get(LOGIN_TITLE))
+        wait_for("the notice over the login window",
+                 lambda: RecoveryEndToEnd.toast_over(login, visible_window_ids() - before))
         stop(run.client)
         said = run.client.stdout.read()
         folder = os.path.join(run.program, "cef_temp/")
