@@ -24,7 +24,6 @@ SOURCE_DIR = None
 GAME_TITLE = "恢复测试-Kestrune"
 SHOWS = re.compile(r":INFO:kestrune-engine\] Browser (\d+) (?:shows|recovered:) (\S+) in web process (\d+)$")
 STOPPED_PAGE = "/resources/pages/stopped.html"
-LOGIN_TITLE = "登录"
 
 
 def process_state(pid):
@@ -207,13 +206,27 @@ class DataFolderEndToEnd(unittest.TestCase):
                         before_start=lambda program: open(os.path.join(program, "cef_temp"), "w").close())
         self.addCleanup(run.close)
         run.wait_request("the access page", r"^/game/s/wdAccess/\?name=vopa&uid=10086&suid=demo$")
-        login = wait_for("the login window", lambda: visible_windows().get(LOGIN_TITLE))
-        wait_for("the notice over the login window",
-                 lambda: RecoveryEndToEnd.toast_over(login, visible_window_ids() - before))
+        start = wait_for("the start window", lambda: visible_windows().get("Kestrune"))
+        wait_for("the notice over the start and login windows",
+                 lambda: self.notice_within(start, visible_window_ids() - before))
         stop(run.client)
         said = run.client.stdout.read()
         folder = os.path.join(run.program, "cef_temp/")
         self.assertEqual(said.count("kestrune: cannot write to the data folder %s;" % folder), 1, said)
+
+    @staticmethod
+    def notice_within(window, new_ids):
+        """A new window much smaller than `window` whose centre lies inside it."""
+        for wid in new_ids:
+            values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", wid).splitlines()
+                          if "=" in line)
+            if not values:
+                continue
+            x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            inside = window[0] < x + w // 2 < window[0] + window[2] and window[1] < y + h // 2 < window[1] + window[3]
+            if inside and 10 < w < window[2] // 2:
+                return (x, y, w, h)
+        return None
 
 
 if __name__ == "__main__":
