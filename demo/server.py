@@ -72,8 +72,9 @@ def page(title, body, script=""):
             % (html.escape(title), main_url("/static/style.css"), body, script))
 
 
-# With "autoplay" in the address (the end-to-end tests put it in the player's
-# uid, which the client appends unescaped), the page reports where its links
+# With "autoplay" in the address, or inside the uid as "UID&autoplay=STEPS"
+# (the end-to-end tests put it in the player's config.ini, whose values the
+# client percent-encodes), the page reports where its links
 # are and then follows the named links one after another, reporting each step
 # to /report. A refused link leaves the page where it was, so the next step
 # still runs; one that is allowed ends the script.
@@ -89,7 +90,8 @@ addEventListener('load', () => {
   // Once per browsing session: a reload of the page does not replay it.
   const played = sessionStorage.getItem('autoplayed');
   sessionStorage.setItem('autoplayed', '1');
-  const steps = played ? [] : (params.get('autoplay') || '').split(',').filter((s) => s);
+  const autoplay = params.get('autoplay') || new URLSearchParams(params.get('uid') || '').get('autoplay') || '';
+  const steps = played ? [] : autoplay.split(',').filter((s) => s);
   let i = 0;
   const next = () => {
     if (i >= steps.length) { report('done=1'); return; }

@@ -32,8 +32,10 @@ inline constexpr std::string_view kExecuteJsCallback = "ExecuteJsCallback";
 // (name, JSON parameters, native callback id, frame id or negative for main,
 //  high part of the frame id, high part of the native callback id).
 inline constexpr std::string_view kCallJsFunction = "CallJsFunction";
-// Render process -> browser process:
+// Render process -> browser process, for every "CallJsFunction":
 // (JSON result, native callback id, high part of the native callback id).
+// An empty result: the page function gave no object (or was not found), and
+// the native callback is dropped unrun.
 inline constexpr std::string_view kExecuteCppCallback = "ExecuteCppCallback";
 // Render process -> browser process: (focused element is editable).
 inline constexpr std::string_view kFocusedNodeChanged = "FocusedNodeChanged";

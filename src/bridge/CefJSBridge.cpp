@@ -99,7 +99,7 @@ bool CefJSBridge::ExecuteNativeFunction(const CefString& name, const CefString& 
 
 void CefJSBridge::ExecuteNativeCallback(int64_t native_callback_id, const CefString& result) {
   std::optional<PageResultCallback> callback = registry_->TakeCallback(native_callback_id);
-  if (!callback || !*callback)
+  if (!callback || !*callback || result.empty())
     return;
   base::ThreadManager::PostTask(base::kThreadUI,
                                 [callback = std::move(*callback), result] {

@@ -45,11 +45,14 @@ class CefJSBridge {
   bool ExecuteNativeFunction(const CefString& name, const CefString& params, int64_t page_call_id,
                              CefRefPtr<CefBrowser> browser);
   // A page function answered the native call |native_callback_id|; the
-  // waiting callback runs on the application UI thread. Any thread.
+  // waiting callback runs on the application UI thread. An empty |result|
+  // (the page had no object to answer with) drops the callback unrun. Any
+  // thread.
   void ExecuteNativeCallback(int64_t native_callback_id, const CefString& result);
   // Calls the page function |name| registered in |frame| (main frame when
   // null) of |browser| with |json_params|. |callback| receives the answer if
-  // the page function returns an object. False when nothing could be sent
+  // the page function returns an object; otherwise it is dropped unrun once
+  // the page has said so. False when nothing could be sent
   // (a frame that is gone included). Any thread: from another thread the
   // call is posted to the application UI thread, and the result only says
   // whether that post succeeded.
@@ -73,11 +76,13 @@ class CefJSBridge {
   // Runs the callback waiting under |page_call_id| with (error, parsed
   // result). False when none waits.
   bool ExecutePageCallback(int64_t page_call_id, bool error, const CefString& result);
-  // Runs the page function |name| of |frame|; an object it returns is sent
-  // back as the answer to |native_callback_id| (unless its text is larger
-  // than kMaxMessageBytes).
-  bool ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefFrame> frame,
-                           int64_t native_callback_id);
+  // Runs the page function |name| of |frame| (null: a frame that is gone)
+  // and answers |native_callback_id| through |browser|: with the JSON text
+  // of the object it returns, or with an empty text when there is none (a
+  // function that is missing, throws or returns no object, an answer larger
+  // than kMaxMessageBytes). False when no function ran.
+  bool ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefBrowser> browser,
+                           CefRefPtr<CefFrame> frame, int64_t native_callback_id);
   // Forget what belongs to the released script context of |frame|.
   void RemovePageCallbacksOfFrame(CefRefPtr<CefFrame> frame);
   void UnregisterPageFunctionsOfFrame(CefRefPtr<CefFrame> frame);
@@ -87,6 +92,11 @@ class CefJSBridge {
   size_t page_function_count() const { return page_functions_.size(); }
 
  private:
+  // The page function's answer into |answer| (left empty when it gives no
+  // object). False when no function ran.
+  bool RunPageFunction(const CefString& name, const CefString& params, const CefRefPtr<CefFrame>& frame,
+                       CefString* answer);
+
   struct PageCallback {
     CefRefPtr<CefV8Context> context;
     CefRefPtr<CefV8Value> function;

@@ -77,8 +77,25 @@ bool CefJSBridge::ExecutePageCallback(int64_t page_call_id, bool error, const Ce
   return true;
 }
 
-bool CefJSBridge::ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefFrame> frame,
-                                      int64_t native_callback_id) {
+bool CefJSBridge::ExecutePageFunction(const CefString& name, const CefString& params, CefRefPtr<CefBrowser> browser,
+                                      CefRefPtr<CefFrame> frame, int64_t native_callback_id) {
+  CefString answer;
+  const bool ran = RunPageFunction(name, params, frame, &answer);
+  // Always answered, an empty text standing for "no object": a native
+  // callback left waiting would stay in the browser process for good (a game
+  // polling a function that returns nothing would add one on every call).
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(CefString(bridge::kExecuteCppCallback));
+  CefRefPtr<CefListValue> args = message->GetArgumentList();
+  const bridge::IdArgs id = bridge::EncodeId(native_callback_id);
+  args->SetString(0, answer);
+  args->SetInt(1, id.low);
+  args->SetInt(2, id.high);
+  SendToBrowser(browser, message);
+  return ran;
+}
+
+bool CefJSBridge::RunPageFunction(const CefString& name, const CefString& params, const CefRefPtr<CefFrame>& frame,
+                                  CefString* answer) {
   if (!frame)
     return false;
   auto it = page_functions_.find({name.ToString16(), frame->GetIdentifier()});
@@ -89,21 +106,13 @@ bool CefJSBridge::ExecutePageFunction(const CefString& name, const CefString& pa
   if (!context || !function)
     return false;
   context->Enter();
-  CefRefPtr<CefV8Value> answer = function->ExecuteFunction(nullptr, {ParseJson(context, params)});
+  CefRefPtr<CefV8Value> result = function->ExecuteFunction(nullptr, {ParseJson(context, params)});
   CefRefPtr<CefV8Value> stringify = JsonFunction(context, u"stringify");
-  if (answer && answer->IsObject() && stringify) {
-    CefRefPtr<CefV8Value> text = stringify->ExecuteFunction(nullptr, {answer});
-    const CefString result = text && text->IsString() ? text->GetStringValue() : CefString();
-    // An answer too large for a bridge message is not sent at all.
-    if (text && text->IsString() && bridge::Utf8Size(result.ToString16()) <= bridge::kMaxMessageBytes) {
-      CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(CefString(bridge::kExecuteCppCallback));
-      CefRefPtr<CefListValue> args = message->GetArgumentList();
-      const bridge::IdArgs id = bridge::EncodeId(native_callback_id);
-      args->SetString(0, result);
-      args->SetInt(1, id.low);
-      args->SetInt(2, id.high);
-      SendToBrowser(context->GetBrowser(), message);
-    }
+  if (result && result->IsObject() && stringify) {
+    CefRefPtr<CefV8Value> text = stringify->ExecuteFunction(nullptr, {result});
+    // An answer too large for a bridge message counts as none.
+    if (text && text->IsString() && bridge::Utf8Size(text->GetStringValue().ToString16()) <= bridge::kMaxMessageBytes)
+      *answer = text->GetStringValue();
   }
   context->Exit();
   return true;

@@ -23,8 +23,8 @@ class CefJSBridge;
 // When the browser's web process ends (a crash, a kill, too much memory, a
 // hang), the control reloads the last committed address and raises the
 // page-recovered event once it has loaded.
-// After ReloadLimit's reloads within its window it stops and shows the
-// client's own page "resources/pages/stopped.html" instead, whose reload
+// After ReloadLimit's reloads in a row it stops and shows the client's own
+// page "resources/pages/stopped.html" instead, whose reload
 // button (a navigation to "stopped.html?reload") brings the address back.
 //
 // Threading: the operations, setters and toolkit hooks run on the application
@@ -88,7 +88,8 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   bool RegisterNativeFunction(const std::u16string& name, NativeFunction function, bool global);
   // Calls the page function |name| registered in |frame| (the main frame when
   // null). |callback| gets the answer on the application UI thread if the
-  // page function returns an object. False before the browser exists.
+  // page function returns an object; otherwise it is dropped unrun once the
+  // page has answered. False before the browser exists.
   bool CallPageFunction(const std::u16string& name, const std::string& json_params, PageResultCallback callback,
                         CefRefPtr<CefFrame> frame = nullptr);
   // The browser's own view, or null.

@@ -1,6 +1,7 @@
 #include "browser/CefManager.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/ThreadManager.h"
@@ -12,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "platform/UserFolders.h"
 
 namespace dor_eved {
@@ -70,6 +72,17 @@ bool CefManager::PrepareRuntimeFolderIn(const std::u16string& program_folder) {
   return true;
 }
 
+namespace {
+
+// The folder takes new files, and the engine's log, when it is there
+// already, can be appended to (an earlier run as another user may own it).
+bool DataFolderWritable(const std::u16string& data_folder) {
+  return platform::DirectoryExists(data_folder) && platform::CanWriteInFolder(data_folder) &&
+         (!platform::PathExists(data_folder + u"cef.log") || platform::CanAppendToFile(data_folder + u"cef.log"));
+}
+
+}  // namespace
+
 std::u16string CefManager::DefaultDataFolder() const {
   return platform::EngineDataFolder(platform::GetProgramFolder());
 }
@@ -90,6 +103,12 @@ const CefStartError& CefManager::StartError() const { return CefGetStartError();
 
 void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& settings) {
   if (!platform::DirectoryExists(data_folder)) platform::CreateDirectoryTree(data_folder);
+  unwritable_data_folder_.clear();
+  if (!DataFolderWritable(data_folder)) {
+    unwritable_data_folder_ = data_folder;
+    std::fprintf(stderr, "kestrune: cannot write to the data folder %s; the login and the log are not kept\n",
+                 platform::ToUtf8(data_folder).c_str());
+  }
   settings.no_sandbox = 1;
   settings.cache_path = CefString(data_folder + u"CefLocalStorage");
   settings.log_file = CefString(data_folder + u"cef.log");

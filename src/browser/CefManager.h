@@ -52,8 +52,12 @@ class CefManager : public virtual base::SupportWeakCallback {
   bool IsOffscreenRendering() const { return offscreen_rendering_; }
 
   // Fills the engine settings for the data folder (with its trailing
-  // separator), creating the folder when it is missing.
+  // separator), creating the folder when it is missing. A folder (or log)
+  // that cannot be written is said on standard error; the engine runs on
+  // without keeping the player's data.
   void FillSettings(const std::u16string& data_folder, CefSettings& settings);
+  // The data folder FillSettings found unwritable; empty when it was fine.
+  const std::u16string& unwritable_data_folder() const { return unwritable_data_folder_; }
 
  protected:
   CefManager() = default;
@@ -61,6 +65,7 @@ class CefManager : public virtual base::SupportWeakCallback {
 
  private:
   int browser_count_ = 0;
+  std::u16string unwritable_data_folder_;
   bool offscreen_rendering_ = true;
 };
 

@@ -81,9 +81,9 @@ bool ClientApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPt
                                         args->GetString(2));
   } else if (name == bridge::kCallJsFunction && browser) {
     const int64_t frame_id = bridge::DecodeId(args->GetInt(3), args->GetInt(4));
-    // A frame that is gone is not found: nothing runs and nothing answers.
+    // A frame that is gone is not found: nothing runs, and the answer says so.
     CefRefPtr<CefFrame> target = frame_id < 0 ? browser->GetMainFrame() : browser->GetFrame(frame_id);
-    render_bridge_->ExecutePageFunction(args->GetString(0), args->GetString(1), target,
+    render_bridge_->ExecutePageFunction(args->GetString(0), args->GetString(1), browser, target,
                                         bridge::DecodeId(args->GetInt(2), args->GetInt(5)));
   }
   return false;

@@ -3,11 +3,14 @@
 namespace dor_eved {
 
 bool ReloadLimit::TryReload(Clock::time_point now) {
-  while (!reloads_.empty() && now - reloads_.front() >= kWindow)
-    reloads_.pop_front();
-  if (reloads_.size() >= static_cast<size_t>(kMaxReloads))
+  // The page was up from the last reload until now: long enough, and the
+  // earlier failures no longer say anything about this one.
+  if (failures_ > 0 && now - last_failure_ >= kForgiveAfter)
+    failures_ = 0;
+  last_failure_ = now;
+  if (failures_ >= kMaxReloads)
     return false;
-  reloads_.push_back(now);
+  ++failures_;
   return true;
 }
 

@@ -96,6 +96,7 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void*) {
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
   if (engine::EngineContext::Get()) return FailToStart("The engine is already running");
   g_start_error = {};
+  engine::EngineLog::Rotate(settings.log_file.ToString());
   engine::EngineLog::Get().Open(settings.log_file.ToString(), settings.log_severity);
   if (!OpenX11Display() ||
       !engine::CheckWebProcessModules(engine::EngineContext::RuntimeDirectory(settings), &g_start_error.details) ||

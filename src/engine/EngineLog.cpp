@@ -2,8 +2,11 @@
 
 #include <glib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 namespace engine {
@@ -44,13 +47,27 @@ EngineLog& EngineLog::Get() {
   return *log;
 }
 
+void EngineLog::Rotate(const std::string& path) {
+  if (path.empty()) return;
+  const std::string previous = path + kPreviousSuffix;
+  if (::rename(path.c_str(), previous.c_str()) == 0)
+    ::chmod(previous.c_str(), 0600);  // written before the log was kept private
+}
+
 bool EngineLog::Open(const std::string& path, cef_log_severity_t severity) {
   Close();
   if (path.empty() || severity == LOGSEVERITY_DISABLE) return false;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    file_ = fopen(path.c_str(), "a");
-    if (!file_) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);  // a log of an older version may be readable by all
+    file_ = fdopen(fd, "a");
+    if (!file_) {
+      ::close(fd);
+      return false;
+    }
+    full_ = false;
     path_ = path;
   }
   auto levels = static_cast<GLogLevelFlags>(LevelMask(severity));
@@ -70,7 +87,17 @@ void EngineLog::Close() {
 
 void EngineLog::Write(const char* domain, const char* level, const char* message) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (!file_) return;
+  if (!file_ || full_) return;
+  // Every process of the run appends to this file: its size, not what this
+  // process wrote, is what is bounded.
+  struct stat info;
+  if (::fstat(fileno(file_), &info) == 0 && info.st_size >= kMaxBytes) {
+    full_ = true;
+    fprintf(file_, "[%d:WARNING:kestrune-engine] The log has reached %ld MiB; further messages are dropped\n",
+            static_cast<int>(getpid()), kMaxBytes / (1024 * 1024));
+    fflush(file_);
+    return;
+  }
   char stamp[32];
   time_t now = time(nullptr);
   struct tm local;

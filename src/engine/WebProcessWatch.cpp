@@ -38,17 +38,40 @@ WebProcessWatch::WebProcessWatch(WebKitWebView* view, int browser_id)
     : view_(GObjectPtr<WebKitWebView>::Retain(view)), browser_id_(browser_id) {
   g_object_set_data(G_OBJECT(view), kWatchKey, this);
   tick_source_ = g_timeout_add(kTickMs, &WebProcessWatch::OnTick, this);
+  // Connected before anyone who could stop the emission by handling it.
+  dialog_handlers_[0] = g_signal_connect(view, "script-dialog", G_CALLBACK(&WebProcessWatch::OnDialog), this);
+  dialog_handlers_[1] = g_signal_connect(view, "print", G_CALLBACK(&WebProcessWatch::OnDialog), this);
 }
 
 WebProcessWatch::~WebProcessWatch() {
   g_source_remove(tick_source_);
+  for (gulong handler : dialog_handlers_) g_signal_handler_disconnect(view_.get(), handler);
   g_object_set_data(G_OBJECT(view_.get()), kWatchKey, nullptr);
 }
 
 void WebProcessWatch::Started(int pid) {
   pid_ = pid;
   announce_ = true;
-  ping_sent_ = 0;
+  ForgetPings();
+  dialog_open_ = false;
+  unresponsive_since_ = 0;
+}
+
+void WebProcessWatch::ForgetPings() {
+  ++ping_serial_;
+  unanswered_since_ = 0;
+}
+
+gboolean WebProcessWatch::OnDialog(WebKitWebView*, gpointer, gpointer self) {
+  static_cast<WebProcessWatch*>(self)->DialogOpened();
+  return FALSE;  // shown by whoever shows it
+}
+
+void WebProcessWatch::DialogOpened() {
+  // An answer to a ping sent before the dialog may still be on its way;
+  // only one sent after it says that the dialog is closed.
+  ForgetPings();
+  dialog_open_ = true;
   unresponsive_since_ = 0;
 }
 
@@ -71,8 +94,8 @@ cef_termination_status_t WebProcessWatch::Ended(WebKitWebProcessTerminationReaso
   pid_ = 0;
   ended_ = true;
   announce_ = false;
-  ++ping_serial_;
-  ping_sent_ = 0;
+  ForgetPings();
+  dialog_open_ = false;
   unresponsive_since_ = 0;
   return StatusOf(reason);
 }
@@ -89,9 +112,13 @@ void WebProcessWatch::Tick() {
     return;
   }
   const gint64 now = g_get_monotonic_time();
-  if (ping_sent_ == 0) SendPing(now);
+  SendPing(now);
+  if (dialog_open_) {
+    unresponsive_since_ = 0;
+    return;
+  }
   const bool unresponsive = !webkit_web_view_get_is_web_process_responsive(view_.get()) ||
-                            now - ping_sent_ >= gint64{kPingTimeoutMs} * 1000;
+                            now - unanswered_since_ >= gint64{kPingTimeoutMs} * 1000;
   if (!unresponsive) {
     unresponsive_since_ = 0;
     return;
@@ -111,7 +138,7 @@ bool WebProcessWatch::ViewShown() const {
 }
 
 void WebProcessWatch::SendPing(gint64 now) {
-  ping_sent_ = now;
+  if (unanswered_since_ == 0) unanswered_since_ = now;
   WebKitUserMessage* ping = webkit_user_message_new(kProcessPing, nullptr);
   webkit_web_view_send_message_to_page(view_.get(), ping, nullptr, &WebProcessWatch::OnPingAnswered,
                                        GUINT_TO_POINTER(ping_serial_));
@@ -128,7 +155,8 @@ void WebProcessWatch::OnPingAnswered(GObject* view, GAsyncResult* result, gpoint
   g_clear_error(&error);
   auto* watch = static_cast<WebProcessWatch*>(g_object_get_data(view, kWatchKey));
   if (!watch || !answered || GPOINTER_TO_UINT(serial) != watch->ping_serial_) return;
-  watch->ping_sent_ = 0;
+  watch->unanswered_since_ = 0;
+  watch->dialog_open_ = false;
 }
 
 void WebProcessWatch::TerminateHung() {

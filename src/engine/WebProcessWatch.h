@@ -21,6 +21,14 @@ namespace engine {
 // answers from the web process's main thread. A ping unanswered for
 // kPingTimeout counts as unresponsive, like WebKit's flag. A hung process is
 // terminated; its end is then reported like a crash.
+//
+// A ping goes out on every tick, so that one answer lost on the way (a page
+// moved into another process's back/forward cache) costs nothing: the next
+// answer counts. Answers of pings sent to an earlier process count for
+// nothing. While the page shows a dialog (script dialogs, before-unload,
+// print) its process waits for the player inside a synchronous call and
+// cannot answer: the watch pauses from the dialog's start until the process
+// answers a ping sent after it.
 class WebProcessWatch {
  public:
   static constexpr int kTickMs = 1000;
@@ -48,7 +56,11 @@ class WebProcessWatch {
  private:
   static gboolean OnTick(gpointer self);
   static void OnPingAnswered(GObject* view, GAsyncResult* result, gpointer serial);
+  static gboolean OnDialog(WebKitWebView*, gpointer, gpointer self);
   void Tick();
+  // Answers of pings sent so far no longer count.
+  void ForgetPings();
+  void DialogOpened();
   bool ViewShown() const;
   void SendPing(gint64 now);
   void TerminateHung();
@@ -60,8 +72,10 @@ class WebProcessWatch {
   bool announce_ = false;         // the next commit is the first of this process
   bool terminating_hung_ = false;  // our own termination of a hung process
   guint tick_source_ = 0;
-  guint ping_serial_ = 0;          // pings of an earlier process answer nothing
-  gint64 ping_sent_ = 0;           // 0: no ping outstanding
+  gulong dialog_handlers_[2] = {};
+  guint ping_serial_ = 0;          // pings of an earlier serial answer nothing
+  gint64 unanswered_since_ = 0;    // the first ping since the last answer; 0: none
+  bool dialog_open_ = false;       // paused until a ping of this serial is answered
   gint64 unresponsive_since_ = 0;  // 0: responsive (or not shown)
 };
 

@@ -1,9 +1,11 @@
 #include "forms/BasicForm.h"
 
+#include "browser/CefManager.h"
 #include "forms/CefForm.h"
 #include "forms/CefGameForm.h"
 #include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
+#include "forms/NativeNotice.h"
 #include "forms/PlatformAddresses.h"
 #include "platform/MessageQueue.h"
 #include "platform/Paths.h"
@@ -31,6 +33,11 @@ bool BasicForm::Open() {
   if (!form->Create(nullptr, kStartWindowClass, kStartWindowStyle, 0, true)) return false;  // Deleted itself.
   form->CenterWindow();
   form->ShowWindow(true, true);
+  // Over the login window, which floats over the start window and comes to
+  // the front whenever its page loads: the notice rises with it.
+  const std::u16string& unwritable = CefManager::GetInstance()->unwritable_data_folder();
+  CefForm* login = form->login_.get();
+  if (!unwritable.empty()) ShowDataFolderNotice(login ? login->GetHWND() : form->GetHWND(), unwritable);
   return true;
 }
 

@@ -33,8 +33,15 @@ void RegisterShowMessageBox(CefControlBase& browser, const ui::Window& window) {
 }
 
 void ShowPageReloadedNotice(platform::WindowHandle owner) {
-  // Only a page the player can see needs explaining.
-  if (platform::IsWindowVisible(owner)) Toast::Show(kPageReloadedNotice, owner);
+  // Only a page the player can see needs explaining, and the player did not
+  // ask for it: it must not restore a minimised window or take the keyboard
+  // from whatever the player is typing into.
+  if (platform::IsWindowVisible(owner) && !platform::IsIconic(owner))
+    Toast::Show(kPageReloadedNotice, owner, Toast::Focus::kLeave);
+}
+
+void ShowDataFolderNotice(platform::WindowHandle owner, const std::u16string& folder) {
+  Toast::Show(kDataFolderNotice + folder, owner);
 }
 
 }  // namespace dor_eved

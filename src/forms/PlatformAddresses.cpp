@@ -1,5 +1,7 @@
 #include "forms/PlatformAddresses.h"
 
+#include "platform/QueryValue.h"
+
 namespace dor_eved {
 
 std::u16string StartUrl(const HostSettings& hosts) {
@@ -8,7 +10,7 @@ std::u16string StartUrl(const HostSettings& hosts) {
 
 std::u16string AccessPageAddress(const std::u16string& start_url, const std::u16string& uid,
                                  const std::u16string& file_name) {
-  return start_url + u"&uid=" + uid + u"&suid=" + file_name;
+  return start_url + u"&uid=" + platform::EscapeQueryValue(uid) + u"&suid=" + platform::EscapeQueryValue(file_name);
 }
 
 }  // namespace dor_eved

@@ -19,7 +19,7 @@ constexpr int kUnlimitedHeight = 99999;
 
 }  // namespace
 
-void Toast::Show(const std::u16string& text, WindowHandle owner) {
+void Toast::Show(const std::u16string& text, WindowHandle owner, Focus focus) {
   auto* toast = new Toast;
   const ui::WindowRef<Toast> alive(toast);
   const uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
@@ -29,7 +29,7 @@ void Toast::Show(const std::u16string& text, WindowHandle owner) {
   base::ThreadManager::PostDelayedTask(base::kThreadUI, toast->ToWeakCallback([toast] { toast->Close(1); }),
                                        std::chrono::milliseconds(kCloseDelayMs));
   toast->CenterWindow();
-  toast->ShowWindow(true, true);
+  toast->ShowWindow(true, focus == Focus::kTake);
 }
 
 uint32_t Toast::GetClassStyle() const { return CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }

@@ -20,8 +20,12 @@ class Toast : public ui::WindowImplBase, public virtual base::SupportWeakCallbac
  public:
   static constexpr int kCloseDelayMs = 3000;
 
-  // Shows |text| in a new toast owned by |owner|. UI thread only.
-  static void Show(const std::u16string& text, platform::WindowHandle owner);
+  // Whether the new toast takes the keyboard focus.
+  enum class Focus { kTake, kLeave };
+
+  // Shows |text| in a new toast owned by |owner|; with Focus::kLeave the
+  // active window (of whichever application) stays active. UI thread only.
+  static void Show(const std::u16string& text, platform::WindowHandle owner, Focus focus = Focus::kTake);
 
   // Window hooks:
   std::u16string GetWindowClassName() const override { return u"Toast"; }

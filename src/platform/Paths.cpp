@@ -1,6 +1,8 @@
 #include "platform/Paths.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,10 +48,28 @@ bool CreateDirectoryTree(const std::u16string& path) {
   for (size_t i = 1; i <= utf8.size(); ++i) {
     if (i < utf8.size() && utf8[i] != '/' && utf8[i] != '\\') continue;
     std::string level = utf8.substr(0, i);
-    if (::mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    // Only the player may look into what we create for them: the data holds
+    // their session and the log their id.
+    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (!DirectoryExists(FromUtf8(level))) return false;
   }
   return DirectoryExists(path);
+}
+
+bool CanWriteInFolder(const std::u16string& path) {
+  std::string probe = ToUtf8(CombinePath(path, u".kestrune-write-XXXXXX"));
+  const int fd = g_mkstemp_full(probe.data(), O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool CanAppendToFile(const std::u16string& path) {
+  const int fd = ::open(ToUtf8(path).c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 std::u16string CombinePath(const std::u16string& folder, const std::u16string& name) {

@@ -1,6 +1,11 @@
 #include "platform/Profile.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <sstream>
 
 #include "platform/Text.h"
@@ -63,6 +68,29 @@ bool FindValue(std::istream& in, const std::string& section, const std::string& 
   return false;
 }
 
+// The first kMaxProfileBytes of a regular file; nothing for anything else.
+// A FIFO would block the reader and a huge file (one endless line included)
+// would grow it without bound; a real profile is a few hundred bytes.
+bool ReadBounded(const std::u16string& path, std::string* text) {
+  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  text->clear();
+  char buffer[16384];
+  while (ok && text->size() < kMaxProfileBytes) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, kMaxProfileBytes - text->size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    text->append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return ok;
+}
+
 }  // namespace
 
 std::u16string GetPrivateProfileString(const std::u16string& section,
@@ -70,9 +98,11 @@ std::u16string GetPrivateProfileString(const std::u16string& section,
                                        const std::u16string& default_value,
                                        const std::u16string& file_path,
                                        size_t buffer_size) {
-  std::ifstream in(ToUtf8(file_path), std::ios::binary);
+  std::string text;
   std::string value;
-  if (!in || !FindValue(in, Fold(ToUtf8(section)), Fold(ToUtf8(key)), &value))
+  if (!ReadBounded(file_path, &text)) return Cut(default_value, buffer_size);
+  std::istringstream in(text);
+  if (!FindValue(in, Fold(ToUtf8(section)), Fold(ToUtf8(key)), &value))
     return Cut(default_value, buffer_size);
   return Cut(FromUtf8(value), buffer_size);
 }

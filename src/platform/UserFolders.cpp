@@ -1,6 +1,8 @@
 #include "platform/UserFolders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,7 +48,17 @@ std::u16string HomeFolder() {
   return FromUtf8(found->pw_dir);
 }
 
-bool IsFile(const std::u16string& path) { return PathExists(path) && !DirectoryExists(path); }
+// A config.ini of the player's that can stand for their identity: a regular
+// file with something in it that we may read. Opened without blocking, so a
+// FIFO in its place is passed over rather than waited on.
+bool IsUsableConfigFile(const std::u16string& path) {
+  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  const bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  ::close(fd);
+  return usable;
+}
 
 }  // namespace
 
@@ -83,7 +95,7 @@ std::u16string EngineDataFolder(const std::u16string& program_folder) {
 }
 
 std::u16string ConfigFile(const std::u16string& program_folder) {
-  return ChooseConfigFile(CurrentUserFolderFacts(program_folder), IsFile);
+  return ChooseConfigFile(CurrentUserFolderFacts(program_folder), IsUsableConfigFile);
 }
 
 }  // namespace platform

@@ -24,7 +24,9 @@ struct UserFolderFacts {
 std::u16string ChooseEngineDataFolder(const UserFolderFacts& facts);
 
 // "kestrune/config.ini" in the player's config folder when |exists| finds it
-// there, else "config.ini" in the program folder.
+// there, else "config.ini" in the program folder. ConfigFile's |exists| takes
+// only a regular, readable, non-empty file: an empty or unreadable one, or a
+// FIFO, does not hide the program folder's.
 std::u16string ChooseConfigFile(const UserFolderFacts& facts,
                                 const std::function<bool(const std::u16string&)>& exists);
 

@@ -84,7 +84,7 @@ def stop(process):
 class ClientRun:
     """The client in a program folder of its own against the demo platform."""
 
-    def __init__(self, out_dir, source_dir, uid, extra_env=None):
+    def __init__(self, out_dir, source_dir, uid, extra_env=None, before_start=None):
         self.root = tempfile.mkdtemp(prefix="kestrune-e2e-")
         self.program = os.path.join(self.root, "program")
         os.makedirs(self.program)
@@ -93,6 +93,8 @@ class ClientRun:
         shutil.copytree(os.path.join(out_dir, "resources"), os.path.join(self.program, "resources"))
         with open(os.path.join(self.program, "config.ini"), "w", encoding="utf-8") as f:
             f.write("[vopa]\nuid=%s\nfilename=demo\n" % uid)
+        if before_start:
+            before_start(self.program)
         self.env = self.make_environment()
         self.env.update(extra_env or {})
         self.request_log = os.path.join(self.root, "requests.log")

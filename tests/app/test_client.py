@@ -12,6 +12,7 @@ import re
 import subprocess
 import sys
 import unittest
+import urllib.parse
 
 from e2e_support import ClientRun, click, visible_windows, wait_for
 
@@ -50,9 +51,9 @@ class ClientEndToEnd(unittest.TestCase):
             subprocess.run(["import", "-window", "root", os.path.join(SCREENSHOT_DIR, name)], check=False)
 
     def test_a_player_goes_from_start_to_game_and_back(self):
-        # The login window loads the access page with the identity appended as it stands.
-        self.wait_request("the access page",
-                          r"^/game/s/wdAccess/\?name=vopa&uid=10086&autoplay=%s&suid=demo$" % re.escape(STEPS))
+        # The login window loads the access page with the identity percent-encoded.
+        self.wait_request("the access page", r"^/game/s/wdAccess/\?name=vopa&uid=%s&suid=demo$"
+                          % re.escape(urllib.parse.quote("10086&autoplay=" + STEPS, safe="")))
 
         # The start window with the login window at its offset.
         windows = wait_for("both windows", lambda: (lambda w: w if "Kestrune" in w and len(w) >= 2 else None)(

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The game window survives its web process, in the whole client against the
-demo platform.
+demo platform; and the client runs on when it cannot keep the player's data.
 
 Each test starts the client with an autoplay step that opens one of the
 demo's recovery pages in the game window. The engine log (cef_temp/cef.log)
@@ -16,7 +16,7 @@ import sys
 import time
 import unittest
 
-from e2e_support import ClientRun, click, visible_window_ids, visible_windows, wait_for, xdotool
+from e2e_support import ClientRun, click, stop, visible_window_ids, visible_windows, wait_for, xdotool
 
 OUT_DIR = None
 SOURCE_DIR = None
@@ -196,6 +196,37 @@ class RecoveryEndToEnd(unittest.TestCase):
         wait_for("the page again", lambda: len(run.loads()) >= 2)
         self.assertIn("Web process %d of browser %d hung and was terminated" % (game[2], game[0]), run.log())
         self.assertNotEqual(run.latest(r"mode=hang")[2], game[2])
+
+
+class DataFolderEndToEnd(unittest.TestCase):
+    def test_data_folder_that_cannot_be_written_is_told_once_and_the_client_runs_on(self):
+        before = visible_window_ids()
+        # A file where the data folder would go: nothing can be kept.
+        run = ClientRun(OUT_DIR, SOURCE_DIR, "10086",
+                        before_start=lambda program: open(os.path.join(program, "cef_temp"), "w").close())
+        self.addCleanup(run.close)
+        run.wait_request("the access page", r"^/game/s/wdAccess/\?name=vopa&uid=10086&suid=demo$")
+        start = wait_for("the start window", lambda: visible_windows().get("Kestrune"))
+        wait_for("the notice over the start and login windows",
+                 lambda: self.notice_within(start, visible_window_ids() - before))
+        stop(run.client)
+        said = run.client.stdout.read()
+        folder = os.path.join(run.program, "cef_temp/")
+        self.assertEqual(said.count("kestrune: cannot write to the data folder %s;" % folder), 1, said)
+
+    @staticmethod
+    def notice_within(window, new_ids):
+        """A new window much smaller than `window` whose centre lies inside it."""
+        for wid in new_ids:
+            values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", wid).splitlines()
+                          if "=" in line)
+            if not values:
+                continue
+            x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            inside = window[0] < x + w // 2 < window[0] + window[2] and window[1] < y + h // 2 < window[1] + window[3]
+            if inside and 10 < w < window[2] // 2:
+                return (x, y, w, h)
+        return None
 
 
 if __name__ == "__main__":

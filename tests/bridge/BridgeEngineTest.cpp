@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/CefJSBridge.h"
 #include "browser/BrowserFixture.h"
 
 namespace {
@@ -307,6 +308,45 @@ TEST_F(BridgeEngineTest, RemovedFrameKeepsNoFunctionsOrCallbacks) {
   EXPECT_FALSE(control_->CallPageFunction(u"mark", "{}", [](const std::string&) {}, child));
   held_(false, "{}");
   EXPECT_EQ(AskPage(u"box"), "{}") << "nothing ran in the removed frame";
+}
+
+// Every native call into the page hears back, so that nothing waits for
+// good: only an object reaches the callback; the rest drop theirs unrun.
+TEST_F(BridgeEngineTest, EveryCallIntoThePageEndsItsWaitingCallback) {
+  server_.AddPage("/child", std::string(kReportScript) + R"(<script>
+    DedEreZudAzozudid.register('inChild', function() { return {child: 1}; });
+    report('childReady', 0);
+  </script>)");
+  server_.AddPage("/calls", std::string(kReportScript) + R"(<script>
+    DedEreZudAzozudid.register('object', function() { return {a: 1}; });
+    DedEreZudAzozudid.register('undefined', function() {});
+    DedEreZudAzozudid.register('throws', function() { throw new Error('no'); });
+    DedEreZudAzozudid.register('removeChild', function() { document.querySelector('iframe').remove(); });
+  </script><body><iframe src='/child'></iframe></body>)");
+  Load("/calls");
+  ASSERT_TRUE(WaitForReport("childReady"));
+  CefRefPtr<CefFrame> child = ChildFrame();
+  ASSERT_TRUE(child);
+
+  std::vector<std::string> answers;
+  auto record = [&](const std::string& tag) {
+    return [&, tag](const std::string& result) { answers.push_back(tag + "=" + result); };
+  };
+  const struct {
+    const char16_t* name;
+    bool in_child;
+  } kCalls[] = {
+      {u"object", false}, {u"undefined", false}, {u"throws", false}, {u"missing", false},
+      // Sent together: by the time the child's call arrives, its frame is gone.
+      {u"removeChild", false}, {u"inChild", true},
+  };
+  for (const auto& call : kCalls)
+    ASSERT_TRUE(control_->CallPageFunction(call.name, "{}", record(CefString(call.name).ToString()),
+                                           call.in_child ? child : nullptr));
+  EXPECT_EQ(control_->script_bridge()->waiting_native_callbacks(), std::size(kCalls));
+  ASSERT_TRUE(waiter_.PollUntil([&] { return control_->script_bridge()->waiting_native_callbacks() == 0; }));
+  ASSERT_TRUE(waiter_.PollUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<std::string>{R"(object={"a":1})"});
 }
 
 // The reporter and CallPageFunction may be used from any thread; the engine

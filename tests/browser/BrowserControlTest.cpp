@@ -321,7 +321,8 @@ TEST_F(BrowserRecoveryTest, EndedWebProcessIsReloadedThriceThenTheStoppedPageWai
   EXPECT_EQ(FindReport("local")->json, R"({"tag":"local","value":[false,{"local":1}]})");
   dor_eved::BrowserHandler* handler = control_->browser_handler();
   EXPECT_TRUE(handler->focused_node_editable());
-  // A call into the page that its web process will never answer.
+  // A call into the page whose function gives no object: it runs no
+  // callback, and neither its answer nor the process's end leaves it waiting.
   bool answered = false;
   ASSERT_TRUE(control_->CallPageFunction(u"Never", "{}", [&](const std::string&) { answered = true; }));
   EXPECT_EQ(control_->script_bridge()->waiting_native_callbacks(), 1u);
@@ -340,7 +341,7 @@ TEST_F(BrowserRecoveryTest, EndedWebProcessIsReloadedThriceThenTheStoppedPageWai
   }
   EXPECT_FALSE(answered);
 
-  // The fourth end within the minute: the client's own page, no reload.
+  // The fourth end in a row: the client's own page, no reload.
   const size_t loads = load_ends_.size();
   KillWebProcess();
   ASSERT_TRUE(waiter_.RunUntil([&] { return load_ends_.size() > loads; }));

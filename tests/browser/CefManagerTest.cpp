@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -79,6 +81,47 @@ TEST_F(RuntimeFolderTest, FillSettingsCreatesTheDataFolder) {
   EXPECT_EQ(settings.multi_threaded_message_loop, 1);
   EXPECT_EQ(settings.cache_path.ToString16(), data + u"CefLocalStorage");
   EXPECT_EQ(settings.log_file.ToString16(), data + u"cef.log");
+}
+
+// A data folder that cannot be written is said once on standard error and
+// kept for the start window's notice; the settings are filled all the same.
+TEST_F(RuntimeFolderTest, FillSettingsTellsOfADataFolderThatCannotBeWritten) {
+  const struct {
+    const char* what;
+    const char* prepare;  // shell command run in the test folder
+    bool writable;
+    bool needs_unprivileged;
+  } kCases[] = {
+      {"new folder", "true", true, false},
+      {"a file in the way", "mkdir -p deep && touch deep/cef_temp", false, false},
+      {"a log that cannot be appended to", "mkdir -p deep/cef_temp/cef.log", false, false},
+      {"a read-only folder", "mkdir -p deep/cef_temp && chmod 500 deep/cef_temp", false, true},
+  };
+  for (const auto& c : kCases) {
+    if (c.needs_unprivileged && geteuid() == 0) continue;  // root writes anywhere
+    std::system(("cd " + folder_ + " && rm -rf deep && " + c.prepare).c_str());
+    const std::u16string data = Folder() + u"deep/cef_temp/";
+    CefSettings settings;
+    testing::internal::CaptureStderr();
+    CefManager::GetInstance()->FillSettings(data, settings);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CefManager::GetInstance()->unwritable_data_folder(), c.writable ? u"" : data) << c.what;
+    EXPECT_EQ(said.find("cannot write to the data folder " + folder_ + "deep/cef_temp/") != std::string::npos,
+              !c.writable)
+        << c.what << ": " << said;
+    EXPECT_EQ(settings.log_file.ToString16(), data + u"cef.log") << c.what;
+    std::system(("chmod -R u+w " + folder_).c_str());
+  }
+}
+
+TEST_F(RuntimeFolderTest, TheDataFolderIsThePlayersAlone) {
+  CefSettings settings;
+  CefManager::GetInstance()->FillSettings(Folder() + u"deep/cef_temp/", settings);
+  for (const char* level : {"deep", "deep/cef_temp"}) {
+    struct stat info {};
+    ASSERT_EQ(stat((folder_ + level).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << level;
+  }
 }
 
 namespace {

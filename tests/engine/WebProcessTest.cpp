@@ -176,4 +176,99 @@ TEST_F(WebProcessTest, HungProcessIsTerminatedOnlyWhileShown) {
   EXPECT_EQ(client_->terminations.size(), 1u);
 }
 
+// Long enough for a process that stopped answering to be judged hung and
+// terminated, with a margin.
+constexpr std::chrono::seconds kJudged{(engine::WebProcessWatch::kPingTimeoutMs +
+                                        engine::WebProcessWatch::kHangLimitMs) / 1000 + 3};
+
+// Pings go out while the page moves to another site's process and back
+// (WebKit keeps the page it left in its process's back/forward cache): an
+// answer lost on the way must not get a healthy process killed.
+TEST_F(WebProcessTest, CrossSiteNavigationAndBackWithPingsInFlightAreNoHang) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  WaitForProcess(browser);
+  // Moves land at different points of the ping cycle.
+  for (int step_ms : {150, 400, 650, 900, 1150}) {
+    LoadAndWait(browser, OtherSite("/other"));
+    test::Pump(std::chrono::milliseconds(step_ms));
+    const size_t loads = client_->load_ends.size();
+    browser->GoBack();
+    ASSERT_TRUE(RunUntil([&] { return client_->load_ends.size() > loads; }));
+    test::Pump(std::chrono::milliseconds(step_ms));
+  }
+  EXPECT_NE(WaitForProcess(browser), 0);
+  test::Pump(kJudged);
+  EXPECT_TRUE(client_->terminations.empty());
+  EXPECT_EQ(ReadLog().find("of browser " + std::to_string(browser->GetIdentifier()) + " has not responded"),
+            std::string::npos);
+}
+
+// A page showing WebKit's own dialog waits inside a synchronous call for the
+// player: no hang, however long the dialog stays open.
+TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
+  server_->Add("/leaving", "<html><body style='height:300px'>leaving<script>"
+                           "onbeforeunload = (e) => { e.preventDefault(); return e.returnValue = 'stay'; };"
+                           "</script></body></html>");
+  const struct {
+    const char* what;
+    const char* page;
+  } kCases[] = {{"before-unload", "/leaving"}, {"print", "/page"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    CefRefPtr<CefBrowser> browser = CreateBrowser();
+    LoadAndWait(browser, server_->Url(c.page));
+    const int process = WaitForProcess(browser);
+    WebKitWebView* view = View(browser).view();
+    int dialogs = 0;
+    auto count = +[](WebKitWebView*, gpointer, gpointer counter) -> gboolean {
+      ++*static_cast<int*>(counter);
+      return FALSE;
+    };
+    gulong handlers[] = {g_signal_connect(view, "script-dialog", G_CALLBACK(count), &dialogs),
+                         g_signal_connect(view, "print", G_CALLBACK(count), &dialogs)};
+    // A print dialog runs modally: it is answered from a timer inside its
+    // own loop once the time is up.
+    struct Closer {
+      bool fired = false;
+    } closer;
+    guint close_source = g_timeout_add_seconds(
+        kJudged.count(),
+        [](gpointer data) -> gboolean {
+          static_cast<Closer*>(data)->fired = true;
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+          g_list_free(windows);
+          return G_SOURCE_REMOVE;
+        },
+        &closer);
+
+    if (std::string(c.what) == "print") {
+      Eval(browser, "setTimeout(() => print(), 0)");
+    } else {
+      // The before-unload question needs a page the player has used: a real click.
+      gint x = 0, y = 0;
+      gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &x, &y);
+      const std::string click = "xdotool mousemove --sync " + std::to_string(x + 20) + " " +
+                                std::to_string(y + 20) + " click 1";
+      ASSERT_TRUE(g_spawn_command_line_sync(click.c_str(), nullptr, nullptr, nullptr, nullptr));
+      test::Pump(std::chrono::milliseconds(500));
+      webkit_web_view_try_close(view);
+    }
+    ASSERT_TRUE(RunUntil([&] { return dialogs > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return closer.fired; }, kJudged.count() + 10));
+    test::Pump(std::chrono::seconds(1));  // whatever the watch did meanwhile has been heard
+    EXPECT_TRUE(client_->terminations.empty());
+    EXPECT_EQ(View(browser).web_process_id(), process);
+    EXPECT_EQ(ReadLog().find("Web process " + std::to_string(process) + " of browser " +
+                             std::to_string(browser->GetIdentifier()) + " has not responded"),
+              std::string::npos);
+    for (gulong handler : handlers) g_signal_handler_disconnect(view, handler);
+    if (!closer.fired) g_source_remove(close_source);
+    browser->GetHost()->CloseBrowser(true);
+    test::Pump(std::chrono::milliseconds(500));
+  }
+}
+
 }  // namespace

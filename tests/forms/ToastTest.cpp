@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ThreadManager.h"
+#include "forms/NativeNotice.h"
 #include "forms/Toast.h"
 #include "platform/WindowTestSupport.h"
 #include "platform/window/NativeWindow.h"
@@ -125,6 +126,30 @@ TEST(ToastTest, ClosingNeverBringsBackAHiddenOrMinimisedOwner) {
     EXPECT_EQ(IsWindowVisible(owner.handle), command == SW_MINIMIZE);
     EXPECT_EQ(IsIconic(owner.handle), command == SW_MINIMIZE);
     EXPECT_NE(GetForegroundWindow(), owner.handle);
+  }
+}
+
+// The page-reloaded notice comes unasked: only over a window the player
+// sees as it is, and the window the player is using keeps the focus.
+TEST(ToastTest, PageReloadedNoticeOnlyOverANormalWindowAndNeverTakesTheFocus) {
+  const struct {
+    const char* what;
+    int command;
+    size_t toasts;
+  } kOwnerStates[] = {{"hidden", SW_HIDE, 0}, {"minimised", SW_MINIMIZE, 0}, {"shown", SW_SHOWNORMAL, 1}};
+  for (const auto& c : kOwnerStates) {
+    SCOPED_TRACE(c.what);
+    OwnerWindow owner(Rect{200, 150, 800, 550});
+    ShowWindow(owner.handle, c.command);
+    OwnerWindow elsewhere(Rect{900, 100, 1200, 300});  // what the player uses meanwhile
+    SetForegroundWindow(elsewhere.handle);
+    ASSERT_TRUE(SpinUntil([&] { return GetForegroundWindow() == elsewhere.handle; }));
+    dor_eved::ShowPageReloadedNotice(owner.handle);
+    EXPECT_EQ(owner.Toasts().size(), c.toasts);
+    RunFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(GetForegroundWindow(), elsewhere.handle);
+    EXPECT_EQ(IsIconic(owner.handle), c.command == SW_MINIMIZE);
+    for (NativeWindow* toast : owner.Toasts()) DestroyWindow(toast);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -57,6 +59,32 @@ TEST_F(ProfileTest, KeepsAtMostBufferMinusOneCharacters) {
   EXPECT_EQ(Read(u"vopa", u"uid", 4), u"xxx");
 }
 
+// What is read is bounded: only a regular file, only its first
+// kMaxProfileBytes, however long its lines.
+TEST_F(ProfileTest, ReadsOnlyTheStartOfARegularFile) {
+  const std::string padding(platform::kMaxProfileBytes, 'x');
+  const struct {
+    std::string text;
+    std::u16string expected;
+  } kCases[] = {
+      {"[vopa]\nuid=early\n;" + padding + "\n", u"early"},
+      {"[vopa]\n;" + padding + "\nuid=late\n", u"dflt"},
+      {"[vopa]\nuid=" + padding + padding, std::u16string(255, u'x')},  // one endless line
+  };
+  for (const auto& c : kCases) {
+    Write(c.text);
+    EXPECT_EQ(Read(u"vopa", u"uid"), c.expected) << c.text.substr(0, 20);
+  }
+}
+
+TEST_F(ProfileTest, AFifoOrAFolderInThePlaceOfTheFileGivesTheDefault) {
+  ASSERT_EQ(mkfifo(platform::ToUtf8(path_).c_str(), 0600), 0);
+  EXPECT_EQ(Read(u"vopa", u"uid"), u"dflt");  // without waiting for a writer
+  std::remove(platform::ToUtf8(path_).c_str());
+  ASSERT_EQ(mkdir(platform::ToUtf8(path_).c_str(), 0700), 0);
+  EXPECT_EQ(Read(u"vopa", u"uid"), u"dflt");
+}
+
 TEST(ProfileMissingFileTest, GivesTheDefault) {
   EXPECT_EQ(GetPrivateProfileString(u"vopa", u"uid", u"", u"/nonexistent/config.ini"), u"");
 }
@@ -72,6 +100,11 @@ TEST(PathsTest, FolderAndDirectoryTree) {
   auto deep = platform::FromUtf8(root + "/a/b/c/");
   EXPECT_TRUE(platform::CreateDirectoryTree(deep));
   EXPECT_TRUE(platform::DirectoryExists(deep));
+  for (const char* level : {"/a", "/a/b", "/a/b/c"}) {  // the player's alone
+    struct stat info {};
+    ASSERT_EQ(stat((root + level).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << level;
+  }
   std::ofstream(root + "/file") << "x";
   EXPECT_FALSE(platform::CreateDirectoryTree(platform::FromUtf8(root + "/file/sub")));
   EXPECT_FALSE(platform::DirectoryExists(platform::FromUtf8(root + "/file")));

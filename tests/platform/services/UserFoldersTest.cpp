@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -62,6 +67,44 @@ TEST(UserFoldersTest, ConfigFile) {
     EXPECT_EQ(ChooseConfigFile(facts, exists), c.expected)
         << platform::ToUtf8(c.home) << " " << platform::ToUtf8(c.xdg_config_home);
   }
+}
+
+// The player's own config.ini counts only when it can stand for their
+// identity; anything else in its place leaves the program folder's.
+TEST(UserFoldersTest, ConfigFileOfThePlayerOnlyWhenARegularReadableFileWithContent) {
+  char pattern[] = "/tmp/kestrune-folders-XXXXXX";
+  const std::string root = mkdtemp(pattern);
+  const std::string own = root + "/kestrune/config.ini";
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved_value = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  const std::u16string program = platform::FromUtf8(root + "/program/");
+  const std::u16string program_file = program + u"config.ini";
+
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool own_counts;
+    bool needs_unprivileged;
+  } kCases[] = {
+      {"regular", [&] { std::ofstream(own) << "[vopa]\nuid=1\n"; }, true, false},
+      {"missing", [] {}, false, false},
+      {"empty", [&] { std::ofstream(own).flush(); }, false, false},
+      {"fifo", [&] { mkfifo(own.c_str(), 0600); }, false, false},
+      {"folder", [&] { mkdir(own.c_str(), 0700); }, false, false},
+      {"unreadable", [&] { std::ofstream(own) << "[vopa]\nuid=1\n"; chmod(own.c_str(), 0); }, false, true},
+  };
+  for (const auto& c : kCases) {
+    if (c.needs_unprivileged && geteuid() == 0) continue;  // root reads anything
+    mkdir((root + "/kestrune").c_str(), 0700);
+    c.make();
+    EXPECT_EQ(platform::ConfigFile(program), c.own_counts ? platform::FromUtf8(own) : program_file) << c.what;
+    std::system(("rm -rf '" + root + "/kestrune'").c_str());
+  }
+
+  if (saved) setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  std::system(("rm -rf '" + root + "'").c_str());
 }
 
 }  // namespace
