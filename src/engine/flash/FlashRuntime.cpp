@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "engine/flash/FlashFonts.h"
+#include "engine/flash/FlashNetScheme.h"
 #include "engine/flash/FlashScheme.h"
 
 namespace engine {
@@ -84,7 +86,8 @@ std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& prox
          "    openUrlMode: \"allow\",\n"
          "    allowNetworking: \"all\",\n"
          "    preferredRenderer: \"canvas\",\n"
-         "    logLevel: \"error\",\n"
+         "    logLevel: \"error\",\n" +
+         FlashFonts::ConfigEntries() + FlashNetScheme::ConfigEntries() +
          "    socketProxy: " +
          SocketProxyList(proxies) +
          "\n"
