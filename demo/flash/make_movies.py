@@ -10,6 +10,7 @@ kestrune.swf is the demo Flash game (800x500 px, 30 fps, one main frame):
     then ExternalInterface.call("kestruneFlashReady", "frame1"); an XMLSocket to
     127.0.0.1:8634 that sends "hello" once connected and shows each message in
     the text field bound to `socketText`, passing it to kestruneSocketData(d);
+    once connected it sends "tick" every 500 ms (the game's heartbeat);
     kestruneSocketStatus("connected" | "connect failed" | "closed")
   - buttons (white; under the mouse and pressed #FFE08A; label #10233D), each calling
     kestruneFlashButton(name) on release:
@@ -43,6 +44,7 @@ WIDTH, HEIGHT, FPS = 800, 500, 30
 BACKGROUND, SKY, GROUND, SQUARE = 0x10233D, 0x2E86DE, 0x27AE60, 0xF39C12
 BUTTON, BUTTON_HOVER, LABEL = 0xFFFFFF, 0xFFE08A, 0x10233D
 SOCKET_HOST, SOCKET_PORT = "127.0.0.1", 8634
+HEARTBEAT_MS = 500
 
 # Button name, label, rectangle (x0, y0, x1, y1).
 BUTTONS = [
@@ -95,6 +97,9 @@ def on_connect():
     set_socket_text(a, "connected")
     call_page(a, "kestruneSocketStatus", "connected")
     a.push("hello", 1, "s").get_variable().push("send").call_method().pop()
+    # The game's heartbeat: "tick" every HEARTBEAT_MS, answered by the server.
+    tick = Actions().push("tick", 1, "s").get_variable().push("send").call_method().pop()
+    a.push(HEARTBEAT_MS).define_function("", [], tick).push(2, "setInterval").call_function().pop()
     return a.label("done")
 
 

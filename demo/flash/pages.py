@@ -85,6 +85,8 @@ window.kestruneFlashButton = (name) => {
   });
 };
 
+window.kestruneKey = (code) => report('flash=key&code=' + encodeURIComponent(code));
+window.kestruneTyped = (text) => report('flash=typed&text=' + encodeURIComponent(text));
 window.kestruneSaved = (runs) => report('flash=saved&runs=' + encodeURIComponent(runs));
 window.kestruneSocketStatus = (status) => report('flash=socket-status&status=' + encodeURIComponent(status));
 window.kestruneSocketData = (data) => report('flash=socket&data=' + encodeURIComponent(data));

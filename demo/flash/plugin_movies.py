@@ -9,7 +9,7 @@ data.swf         new XML().load(dataUrl); onData passes String(text) to
                  kestruneData (the string "undefined" when the load failed)
 saves.swf        SharedObject.getLocal("kestrune-saves"): data.runs += 1, flush,
                  then kestruneSaved(runs)
-input.swf        an input field "entry" (10,10)-(390,60) with the focus; every key
+input.swf        an input field "entry" (10,10)-(390,60) in "宋体" with the focus; every key
                  down calls kestruneKey(Key.getCode()), Enter also
                  kestruneTyped(entry.text)
 """
@@ -21,7 +21,7 @@ BLACK = 0x000000
 
 DEVICE_LINES = [
     ("_sans", "Device Font", 0xFF0000),
-    ("_sans", "中文字体测试", 0x00FF00),
+    ("微软雅黑", "中文字体测试", 0x00FF00),
     ("宋体", "宋体中文", 0x0080FF),
     ("Arial", "Arial 中文", 0xFFFF00),
 ]
@@ -94,7 +94,7 @@ def saves_movie():
 
 def input_movie():
     font_id, field_id = 10, 20
-    tags = [swf.define_device_font(font_id, "_sans"),
+    tags = [swf.define_device_font(font_id, "宋体"),
             swf.define_input_text(field_id, (0, 0, 380, 50), font_id, 24, 0xFFFFFF),
             swf.place_object2(1, field_id, 10, 10, name="entry")]
     # code = Key.getCode(); kestruneKey(code); if (code == 13) kestruneTyped(entry.text)

@@ -293,7 +293,7 @@ class PagesTest(unittest.TestCase):
                              ("/static/flash/asset.png/..", False)):
             handler = FakeHandler()
             self.assertEqual(pages.respond_asset(handler, path), served, path)
-        self.assertTrue(handler.sent == [] and self.files["asset.png"].startswith(b"\x89PNG"))
+            self.assertEqual([ctype for _, ctype in handler.sent], ["image/png"] if served else [], path)
 
 
 if __name__ == "__main__":

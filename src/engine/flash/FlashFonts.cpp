@@ -32,7 +32,7 @@ std::string Escaped(const char* text) {
 
 const std::vector<FlashFontAlias>& FlashFonts::Aliases() {
   // Chinese games name the Windows fonts by their Chinese and their English
-  // names; the generic "_sans", "_serif" and "_typewriter" are Flash's own.
+  // names.
   static const std::vector<FlashFontAlias> aliases = {
       {"宋体", {kNotoSerif, kHei}},
       {"SimSun", {kNotoSerif, kHei}},
@@ -55,9 +55,6 @@ const std::vector<FlashFontAlias>& FlashFonts::Aliases() {
       {"Verdana", {kSans, kHei}},
       {"Times New Roman", {kSerif, kHei}},
       {"Courier New", {kMono, kHeiMono}},
-      {"_sans", {kSans, kHei}},
-      {"_serif", {kSerif, kHei}},
-      {"_typewriter", {kMono, kHeiMono}},
   };
   return aliases;
 }
@@ -94,17 +91,9 @@ std::string FlashFonts::Install(const std::string& folder, std::string* why) {
 }
 
 std::string FlashFonts::ConfigEntries() {
-  // The generic families go to the aliased names, not to the emulator's
-  // built-in font, which has no Chinese glyphs.
-  return "    deviceFontRenderer: \"canvas\",\n"
-         "    defaultFonts: {\n"
-         "      sans: [\"_sans\"],\n"
-         "      serif: [\"_serif\"],\n"
-         "      typewriter: [\"_typewriter\"],\n"
-         "      japaneseGothic: [\"_sans\"],\n"
-         "      japaneseGothicMono: [\"_typewriter\"],\n"
-         "      japaneseMincho: [\"_serif\"]\n"
-         "    },\n";
+  // Flash's generic "_sans", "_serif" and "_typewriter" never reach the
+  // canvas: the emulator draws them with its built-in font (Latin only).
+  return "    deviceFontRenderer: \"canvas\",\n";
 }
 
 }  // namespace engine

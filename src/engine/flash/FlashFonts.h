@@ -14,7 +14,7 @@ struct FlashFontAlias {
 
 // Device fonts as the Flash plug-in drew them: with the system's fonts. The
 // emulator draws device text with the browser's canvas, which asks
-// fontconfig for the family the movie names ("宋体", "Arial", "_sans"...).
+// fontconfig for the family the movie names ("宋体", "Arial"...).
 // Those are Windows fonts; fontconfig aliases bound "same" map each to the
 // families the client's package depends on (WenQuanYi Zen Hei for Chinese,
 // DejaVu for Latin), and WebKit accepts such strongly bound aliases in place
@@ -38,8 +38,7 @@ class FlashFonts {
   static std::string Install(const std::string& folder, std::string* why);
 
   // The emulator's configuration entries (JavaScript object members, each
-  // line ending in ","): device text through the canvas, and the generic
-  // families mapped to the aliased names.
+  // line ending in ","): device text through the canvas.
   static std::string ConfigEntries();
 };
 

@@ -66,8 +66,9 @@ void FlashRuntime::Register(WebKitWebContext* context) const {
 // The emulator behaves as the plug-in did for the player: it plays at once
 // with sound, shows none of its own overlays, splash or warnings, and follows
 // each element's own parameters (FlashVars, allowScriptAccess, allowFullScreen,
-// scale). Movie links go through the page's navigation. The canvas renderer
-// reaches the first frame soonest and takes the least memory here.
+// scale). Movie links go through the page's navigation. WebGL: the canvas
+// renderer reaches the first frame sooner, but it draws device text (glyphs
+// the browser renders) white whatever the text's colour.
 std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& proxies) {
   return std::string("(function () {\n"
                      "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
@@ -85,7 +86,7 @@ std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& prox
          "    contextMenu: \"rightClickOnly\",\n"
          "    openUrlMode: \"allow\",\n"
          "    allowNetworking: \"all\",\n"
-         "    preferredRenderer: \"canvas\",\n"
+         "    preferredRenderer: \"webgl\",\n"
          "    logLevel: \"error\",\n" +
          FlashFonts::ConfigEntries() + FlashNetScheme::ConfigEntries() +
          "    socketProxy: " +

@@ -117,8 +117,8 @@ TEST(FlashFontsTest, FontconfigMapsTheWindowsNamesToInstalledFamilies) {
       {"宋体", "WenQuanYi Zen Hei"},   {"新宋体", "WenQuanYi Zen Hei"},  {"黑体", "WenQuanYi Zen Hei"},
       {"微软雅黑", "WenQuanYi Zen Hei"}, {"Microsoft YaHei", "WenQuanYi Zen Hei"}, {"楷体", "WenQuanYi Zen Hei"},
       {"仿宋", "WenQuanYi Zen Hei"},   {"SimSun", "WenQuanYi Zen Hei"}, {"Tahoma", "DejaVu Sans"},
-      {"Verdana", "DejaVu Sans"},     {"_sans", "DejaVu Sans"},        {"_serif", "DejaVu Serif"},
-      {"_typewriter", "DejaVu Sans Mono"}, {"Courier New", "DejaVu Sans Mono"},
+      {"Verdana", "DejaVu Sans"},     {"Arial", "DejaVu Sans"},        {"Times New Roman", "DejaVu Serif"},
+      {"Courier New", "DejaVu Sans Mono"},
   };
   for (const Case& c : cases) {
     std::string command = "fc-match -f '%{family[0]}' '" + std::string(c.name) + "'";

@@ -114,7 +114,7 @@ TEST_F(FlashPluginTest, DeviceTextIsDrawnInTheSystemsFontsInItsColour) {
   LoadAndWait(browser, server_->Url("/device-text.html"));
   ASSERT_TRUE(WaitForTitle("ready:device-text"));
   // The movie's lines (font, text, colour), 58 px apart from y = 10: Latin
-  // and Chinese in "_sans", Chinese in "宋体", mixed in "Arial". Each line
+  // in "_sans", Chinese in "微软雅黑" and "宋体", mixed in "Arial". Each line
   // shows strokes of its own colour.
   struct Line {
     const char* what;
