@@ -179,10 +179,27 @@ bool Prepare(Load& load, const char* method, std::string* why) {
   return true;
 }
 
+// The proxy the environment names, if any. GIO's default resolver would
+// read the desktop's settings through a session-bus connection of this
+// process, which ends the process when that bus goes away.
+GProxyResolver* EnvironmentProxy() {
+  const char* proxy = nullptr;
+  for (const char* name : {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY"})
+    if (!proxy || !*proxy) proxy = g_getenv(name);
+  if (!proxy || !*proxy) return nullptr;
+  const char* no_proxy = g_getenv("no_proxy");
+  gchar** ignore = g_strsplit(no_proxy ? no_proxy : "", ",", -1);
+  GProxyResolver* resolver = g_simple_proxy_resolver_new(proxy, ignore);
+  g_strfreev(ignore);
+  return resolver;
+}
+
 }  // namespace
 
 FlashNetScheme::FlashNetScheme(WebKitWebContext*) : shared_(std::make_shared<Shared>()) {
-  shared_->session = GObjectPtr<SoupSession>::Adopt(soup_session_new_with_options("timeout", 60, nullptr));
+  auto proxy = GObjectPtr<GProxyResolver>::Adopt(EnvironmentProxy());
+  shared_->session = GObjectPtr<SoupSession>::Adopt(
+      soup_session_new_with_options("timeout", 60, "proxy-resolver", proxy.get(), nullptr));
 }
 
 void FlashNetScheme::Register(WebKitWebContext* context) {
