@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "engine/flash/FlashFonts.h"
+#include "engine/flash/FlashKeyboard.h"
 #include "engine/flash/FlashNetScheme.h"
 #include "engine/flash/FlashScheme.h"
 
@@ -101,7 +102,7 @@ GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
   auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
   // One script: configuration first, then the loader, so that it finds its
   // configuration when it starts.
-  std::string source = ConfigScript(proxies) + loader_;
+  std::string source = ConfigScript(proxies) + FlashKeyboard::Script() + loader_;
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

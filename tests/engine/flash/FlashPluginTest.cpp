@@ -4,6 +4,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -36,6 +38,8 @@ std::string MoviePage(const std::string& movie, const std::string& flash_vars = 
          "<script>"
          "window.kestruneFlashReady = (what) => { document.title = 'ready:' + what; };"
          "window.kestruneData = (text) => { document.title = 'data:' + text; };"
+         "window.kestruneKey = (code) => { document.title = 'key:' + code; };"
+         "window.kestruneTyped = (text) => { document.title = 'typed:' + text; };"
          "</script></body></html>";
 }
 
@@ -55,12 +59,13 @@ class FlashPluginTest : public test::EngineTest {
     g_free(dir);
     std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + folder + "'";
     ASSERT_EQ(system(command.c_str()), 0);
-    for (const char* name : {"kestrune.swf", "device-text.swf", "loader.swf", "data.swf", "image.png"})
+    for (const char* name : {"kestrune.swf", "device-text.swf", "loader.swf", "data.swf", "input.swf", "image.png"})
       movies_[name] = ReadFile(folder + "/" + name);
     // The game page's own site.
     server_->Add("/device-text.swf", movies_["device-text.swf"], 200, kFlash);
     server_->Add("/loader.swf", movies_["loader.swf"], 200, kFlash);
     server_->Add("/data.swf", movies_["data.swf"], 200, kFlash);
+    server_->Add("/input.swf", movies_["input.swf"], 200, kFlash);
     server_->Add("/data.txt", "answer=home");
     // Other sites (other ports of loopback), none sending CORS headers: a
     // resource host without a policy file, and sites whose policy files
@@ -190,6 +195,35 @@ TEST_F(FlashPluginTest, PageScriptsGetNothingThePolicyDoesNotAllow) {
     })();
   )JS");
   EXPECT_TRUE(WaitForTitle("probe:failed 403: 200:answer=allows-all")) << ::testing::PrintToString(client_->titles);
+}
+
+// Keys typed once the page's window is active reach the movie's focused
+// input field without a click first: letters, Backspace and Enter.
+TEST_F(FlashPluginTest, TypedTextReachesTheMoviesInputFieldWithoutAClick) {
+  server_->Add("/input.html", MoviePage("/input.swf"));
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/input.html"));
+  ASSERT_TRUE(WaitForTitle("ready:input"));
+  test::Pump(std::chrono::milliseconds(500));
+  gtk_window_set_title(GTK_WINDOW(window_), "flash-input-test");
+  test::Pump(std::chrono::milliseconds(200));
+  std::string window = "$(xdotool search --name flash-input-test | head -1)";
+  auto xdotool = [](const std::string& arguments) {
+    std::string command = "xdotool " + arguments;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  // What the game window does when it is activated: the keyboard goes to
+  // its browser.
+  xdotool("windowactivate --sync " + window + " 2>/dev/null || xdotool windowfocus --sync " + window);
+  browser->GetHost()->SetFocus(true);
+  test::Pump(std::chrono::milliseconds(300));
+  xdotool("type --delay 60 'abx'");
+  xdotool("key BackSpace");
+  xdotool("type --delay 60 'c'");
+  xdotool("key Return");
+  // Each key down reports its code; Enter reports the field's text.
+  EXPECT_TRUE(WaitForTitle("typed:abc")) << ::testing::PrintToString(client_->titles);
+  EXPECT_TRUE(WaitForTitle("key:65") && WaitForTitle("key:8")) << ::testing::PrintToString(client_->titles);
 }
 
 }  // namespace
