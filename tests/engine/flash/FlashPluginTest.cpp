@@ -80,6 +80,10 @@ class FlashPluginTest : public test::EngineTest {
     sites_["allows-host"]->Add("/crossdomain.xml", Policy("127.0.0.1"), 200, "text/xml");
     sites_["allows-all"]->Add("/crossdomain.xml", Policy("*"), 200, "text/xml");
     sites_["allows-other"]->Add("/crossdomain.xml", Policy("*.example.com"), 200, "text/xml");
+    // Redirects: the site that finally answers is the one whose policy counts.
+    server_->Add("/to-allowed", sites_["allows-host"]->Url("/data.txt"), 302);
+    server_->Add("/to-closed", sites_["resources"]->Url("/data.txt"), 302);
+    sites_["allows-all"]->Add("/to-closed", sites_["resources"]->Url("/data.txt"), 302);
   }
   static void TearDownTestSuite() {
     sites_.clear();
@@ -155,19 +159,24 @@ TEST_F(FlashPluginTest, MovieShowsAnotherSitesMovieAndImage) {
 TEST_F(FlashPluginTest, OtherSitesDataArrivesWhereTheirPolicyFileAllowsIt) {
   struct Case {
     const char* site;  // null: the page's own
+    const char* path;
     const char* arrives;
   } cases[] = {
-      {nullptr, "answer=home"},
-      {"allows-host", "answer=allows-host"},
-      {"allows-all", "answer=allows-all"},
-      {"allows-other", "undefined"},
-      {"resources", "undefined"},  // no policy file at all
+      {nullptr, "/data.txt", "answer=home"},
+      {"allows-host", "/data.txt", "answer=allows-host"},
+      {"allows-all", "/data.txt", "answer=allows-all"},
+      {"allows-other", "/data.txt", "undefined"},
+      {"resources", "/data.txt", "undefined"},  // no policy file at all
+      {nullptr, "/to-allowed", "answer=allows-host"},
+      {nullptr, "/to-closed", "undefined"},
+      {"allows-all", "/to-closed", "undefined"},
   };
   CefRefPtr<CefBrowser> browser = CreateBrowser();
+  int number = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.site ? c.site : "home");
-    std::string data = c.site ? sites_[c.site]->Url("/data.txt") : server_->Url("/data.txt");
-    std::string page = std::string("/data-") + (c.site ? c.site : "home") + ".html";
+    SCOPED_TRACE(std::string(c.site ? c.site : "home") + c.path);
+    std::string data = c.site ? sites_[c.site]->Url(c.path) : server_->Url(c.path);
+    std::string page = "/data-" + std::to_string(++number) + ".html";
     server_->Add(page, MoviePage("/data.swf", "dataUrl=" + data));
     client_->titles.clear();
     LoadAndWait(browser, server_->Url(page));
