@@ -23,7 +23,8 @@ struct Load {
   std::shared_ptr<Shared> shared;
   GObjectPtr<WebKitURISchemeRequest> request;
   GObjectPtr<SoupMessage> message;
-  std::string requester;  // the requesting page's site
+  std::string origin;     // the requesting page's Origin header, as it came
+  std::string requester;  // its site (SiteOf)
   std::string target;
 };
 
@@ -54,7 +55,7 @@ void Answer(Load& load, GInputStream* stream, gint64 length, guint status, const
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_set_content_type(headers, content_type, nullptr);
   // The requesting page, and no other, may read the answer.
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", load.requester.c_str());
+  if (!load.origin.empty()) soup_message_headers_append(headers, "Access-Control-Allow-Origin", load.origin.c_str());
   soup_message_headers_append(headers, "Vary", "Origin");
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
@@ -152,6 +153,7 @@ bool Prepare(Load& load, const char* method, std::string* why) {
   SoupMessageHeaders* incoming = webkit_uri_scheme_request_get_http_headers(load.request.get());
   // The emulator's loads are CORS requests: they name their page's site.
   const char* origin = incoming ? soup_message_headers_get_one(incoming, "Origin") : nullptr;
+  load.origin = origin ? origin : "";
   load.requester = origin ? SiteOf(origin) : std::string();
   if (load.requester.rfind("http", 0) != 0) {
     *why = "no page origin";
