@@ -235,11 +235,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(os.path.join(HERE, "game.js"), "rb") as f:
                 return self.send_text(f.read(), "application/javascript")
         if port == MAIN_PORT and flash_pages.respond(self, url.path, query, GAME_ADDRESS,
-                                                     FLASH_GAME_ADDRESS, self.thirdparty_dir):
+                                                     FLASH_GAME_ADDRESS, self.thirdparty_dir,
+                                                     game_url("/static/flash/" + flash_pages.ASSET)):
             return None
         if port == PAY_PORT:
             return self.send_text(simple_page("Payment", "The client never shows this page."))
         if port == GAME_PORT:
+            if flash_pages.respond_asset(self, url.path):
+                return None
             if url.path.startswith("/wd/"):
                 return self.send_text(simple_page("Kestrune guide", "A game-site page the client keeps."))
             return self.send_text(simple_page("Forum", "The client refuses this page."))

@@ -10,6 +10,7 @@ kestrune.swf is the demo Flash game (800x500 px, 30 fps, one main frame):
     then ExternalInterface.call("kestruneFlashReady", "frame1"); an XMLSocket to
     127.0.0.1:8634 that sends "hello" once connected and shows each message in
     the text field bound to `socketText`, passing it to kestruneSocketData(d);
+    once connected it sends "tick" every 500 ms (the game's heartbeat);
     kestruneSocketStatus("connected" | "connect failed" | "closed")
   - buttons (white; under the mouse and pressed #FFE08A; label #10233D), each calling
     kestruneFlashButton(name) on release:
@@ -17,6 +18,12 @@ kestrune.swf is the demo Flash game (800x500 px, 30 fps, one main frame):
       fullscreen (280,400)-(480,460): toggles Stage.displayState fullScreen/normal
       game       (520,20)-(780,70): getURL(gameAddress, "_self"), gameAddress from FlashVars
   - the `socketText` field at (520,400)-(790,460), white with a border
+  - the label "风暴二区 · Flash" (#FFFFFF, 28 px) at (40,20)-(500,70) in the device
+    font "宋体" (no glyphs in the movie: the system's fonts draw it)
+  - an asset of another site: when FlashVars give `assetUrl`, the clip "asset"
+    at (720,300) loads it (the demo's is a 48x48 #FFD700 PNG on the game host)
+  - its saved settings: SharedObject "kestrune" counts the runs and passes the
+    count to kestruneSaved(runs)
 
 Broken movies for the error paths: broken-truncated.swf (the first 40% of
 kestrune.swf, header length unchanged), broken-zlib.swf ("CWS" header and a
@@ -29,6 +36,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import plugin_movies  # noqa: E402
 import swf  # noqa: E402
 from swf import Actions, Register  # noqa: E402
 
@@ -36,6 +44,7 @@ WIDTH, HEIGHT, FPS = 800, 500, 30
 BACKGROUND, SKY, GROUND, SQUARE = 0x10233D, 0x2E86DE, 0x27AE60, 0xF39C12
 BUTTON, BUTTON_HOVER, LABEL = 0xFFFFFF, 0xFFE08A, 0x10233D
 SOCKET_HOST, SOCKET_PORT = "127.0.0.1", 8634
+HEARTBEAT_MS = 500
 
 # Button name, label, rectangle (x0, y0, x1, y1).
 BUTTONS = [
@@ -48,6 +57,10 @@ SOCKET_FIELD = (520, 400, 790, 460)
 # Character ids.
 SKY_ID, GROUND_ID, SQUARE_ID, SPRITE_ID, FONT_ID, SOUND_ID, FIELD_ID = range(1, 8)
 FIRST_BUTTON_ID = 10  # each button takes four ids: shape, hover shape, label, button
+TITLE_FONT_ID, TITLE_ID = 30, 31
+TITLE, TITLE_FONT, TITLE_BOX = "风暴二区 · Flash", "宋体", (40, 20, 500, 70)
+ASSET_DEPTH, ASSET_AT = 30, (720, 300)
+ASSET_SIZE, ASSET_COLOR = 48, (0xFF, 0xD7, 0x00)
 
 
 # ---------------------------------------------------------- action snippets
@@ -84,6 +97,9 @@ def on_connect():
     set_socket_text(a, "connected")
     call_page(a, "kestruneSocketStatus", "connected")
     a.push("hello", 1, "s").get_variable().push("send").call_method().pop()
+    # The game's heartbeat: "tick" every HEARTBEAT_MS, answered by the server.
+    tick = Actions().push("tick", 1, "s").get_variable().push("send").call_method().pop()
+    a.push(HEARTBEAT_MS).define_function("", [], tick).push(2, "setInterval").call_function().pop()
     return a.label("done")
 
 
@@ -122,7 +138,32 @@ def frame1_actions():
     socket_handler(a, "onData", ["d"], on_data())
     socket_handler(a, "onClose", [], on_close())
     a.push(SOCKET_PORT, SOCKET_HOST, 2, "s").get_variable().push("connect").call_method().pop()
-    return a
+    load_asset(a)
+    return count_runs(a)
+
+
+def load_asset(a):
+    """if (assetUrl) { _root.createEmptyMovieClip("asset", depth) at ASSET_AT; asset.loadMovie(assetUrl) }"""
+    a.push("assetUrl").get_variable().not_().if_("no_asset")
+    a.push(ASSET_DEPTH, "asset", 2, "_root").get_variable().push("createEmptyMovieClip").call_method().pop()
+    for prop, value in zip(("_x", "_y"), ASSET_AT):
+        a.push("asset").get_variable().push(prop, value).set_member()
+    a.push("assetUrl").get_variable().push(1, "asset").get_variable().push("loadMovie").call_method().pop()
+    return a.label("no_asset")
+
+
+def count_runs(a):
+    """so = SharedObject.getLocal("kestrune"); so.data.runs = (so.data.runs | 0) + 1;
+    so.flush(); kestruneSaved(so.data.runs)"""
+    def runs():
+        return a.push("so").get_variable().push("data").get_member().push("runs").get_member()
+    a.push("so", "kestrune", 1, "SharedObject").get_variable().push("getLocal").call_method().set_variable()
+    a.push("so").get_variable().push("data").get_member().push("runs")
+    runs().push(0).bit_or().push(1).add2().set_member()
+    a.push(0, "so").get_variable().push("flush").call_method().pop()
+    runs().push("kestruneSaved", 2)
+    external_interface(a)
+    return a.push("call").call_method().pop()
 
 
 def button_actions(name):
@@ -198,6 +239,10 @@ def kestrune_movie(sound=True):
         swf.place_object2(1, SKY_ID),
         swf.place_object2(2, GROUND_ID),
         swf.place_object2(3, SPRITE_ID),
+        swf.define_device_font(TITLE_FONT_ID, TITLE_FONT),
+        swf.define_edit_text(TITLE_ID, (0, 0, TITLE_BOX[2] - TITLE_BOX[0], TITLE_BOX[3] - TITLE_BOX[1]),
+                             TITLE_FONT_ID, 28, 0xFFFFFF, text=TITLE),
+        swf.place_object2(4, TITLE_ID, TITLE_BOX[0], TITLE_BOX[1]),
     ]
     for i, (name, label, box) in enumerate(BUTTONS):
         defs, button_id = button_tags(i, name, label, box)
@@ -237,6 +282,8 @@ def movies():
         "broken-truncated.swf": good[:len(good) * 4 // 10],
         "broken-zlib.swf": b"CWS\x0a" + struct.pack("<I", 100000) + garbage,
         "notflash.swf": png(),
+        "asset.png": png(ASSET_SIZE, ASSET_SIZE, ASSET_COLOR),
+        **plugin_movies.movies(png),
     }
 
 

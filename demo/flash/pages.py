@@ -11,6 +11,10 @@ Routes on the main site (see `respond`):
   /static/flash/N        our movies, made by make_movies.py on first request
   /static/thirdparty/N   files of the third-party folder
 
+On the game host (`respond_asset`), with no CORS headers as old resource hosts
+send them:
+  /static/flash/asset.png  the asset the Flash game loads from this second site
+
 Every page reports what happens to /report (the request log is what the
 end-to-end tests read): "flash=..." from our movie, "thirdparty=..." from the
 third-party one. Movies are embedded inline as <object> so that the page's
@@ -81,6 +85,9 @@ window.kestruneFlashButton = (name) => {
   });
 };
 
+window.kestruneKey = (code) => report('flash=key&code=' + encodeURIComponent(code));
+window.kestruneTyped = (text) => report('flash=typed&text=' + encodeURIComponent(text));
+window.kestruneSaved = (runs) => report('flash=saved&runs=' + encodeURIComponent(runs));
 window.kestruneSocketStatus = (status) => report('flash=socket-status&status=' + encodeURIComponent(status));
 window.kestruneSocketData = (data) => report('flash=socket&data=' + encodeURIComponent(data));
 
@@ -118,8 +125,10 @@ def movie_object(data, flash_vars="", width="100%", height="100%"):
                         for n, v in params)))
 
 
-def flash_page(title, movie_name, game_address):
+def flash_page(title, movie_name, game_address, asset_address=""):
     flash_vars = "gameAddress=" + urllib.parse.quote(game_address, safe="")
+    if asset_address:
+        flash_vars += "&assetUrl=" + urllib.parse.quote(asset_address, safe="")
     return PAGE % {"title": html.escape(title),
                    "object": movie_object("/static/flash/" + movie_name, flash_vars),
                    "script": FLASH_SCRIPT}
@@ -201,11 +210,22 @@ def _thirdparty_file(folder, name):
         return f.read()
 
 
-def respond(handler, path, query, game_address, flash_game_address, thirdparty_dir):
+ASSET = "asset.png"
+
+
+def respond_asset(handler, path):
+    """The game host's part: the Flash game's asset. False for other paths."""
+    if path != "/static/flash/" + ASSET:
+        return False
+    handler.send_text(movies()[ASSET], "image/png")
+    return True
+
+
+def respond(handler, path, query, game_address, flash_game_address, thirdparty_dir, asset_address=""):
     """Answers a Flash route through `handler.send_text`; False when `path`
-    is none of them."""
+    is none of them. `asset_address`: where the game's asset lies."""
     if path == "/game/flash/":
-        handler.send_text(flash_page("Kestrune Flash", "kestrune.swf", game_address))
+        handler.send_text(flash_page("Kestrune Flash", "kestrune.swf", game_address, asset_address))
     elif path == "/flash/movie/":
         name = query.get("name", ["kestrune.swf"])[0]
         if name not in movies():

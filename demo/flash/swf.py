@@ -332,6 +332,17 @@ def define_edit_text(text_id, bounds, font_id, size, color, variable="", text=No
     return tag(DEFINE_EDIT_TEXT, body)
 
 
+def define_input_text(text_id, bounds, font_id, size, color, variable=""):
+    """DefineEditText: an editable one-line input field with a border."""
+    flags1 = 0x04 | 0x01  # colour, font
+    flags2 = 0x20 | 0x08  # layout, border
+    body = struct.pack("<H", text_id) + rect(*bounds) + bytes((flags1, flags2))
+    body += struct.pack("<HH", font_id, twips(size)) + rgba(color)
+    body += struct.pack("<BHHHh", ALIGN_LEFT, twips(2), twips(2), 0, 0)
+    body += string(variable)
+    return tag(DEFINE_EDIT_TEXT, body)
+
+
 # --------------------------------------------------------------------- AVM1
 
 class Register:
@@ -372,7 +383,7 @@ _SIMPLE = {
     "pop": 0x17, "get_variable": 0x1C, "set_variable": 0x1D, "trace": 0x26,
     "not_": 0x12, "call_function": 0x3D, "ret": 0x3E, "new_object": 0x40,
     "define_local": 0x3C, "add2": 0x47, "equals2": 0x49, "push_duplicate": 0x4C,
-    "get_member": 0x4E, "set_member": 0x4F, "call_method": 0x52, "strict_equals": 0x66,
+    "bit_or": 0x61, "get_member": 0x4E, "set_member": 0x4F, "call_method": 0x52, "strict_equals": 0x66,
 }
 
 # DefineFunction2 flags (the two-byte field, low byte first in the file).

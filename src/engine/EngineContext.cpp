@@ -9,6 +9,8 @@
 #include "engine/PreferredLanguages.h"
 #include "engine/WebViewBrowser.h"
 #include "engine/flash/FlashFiles.h"
+#include "engine/flash/FlashFonts.h"
+#include "engine/flash/FlashNetScheme.h"
 #include "engine/relay/SocketRelay.h"
 
 namespace engine {
@@ -138,6 +140,9 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   }
   extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
   download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
+  // Before any web process starts: they take the font configuration from
+  // the environment.
+  InstallFlashFonts();
   // The relay first: every frame's Flash configuration maps its endpoints.
   socket_relay_ = SocketRelay::StartForList(settings.game_socket_endpoints.ToString());
   if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
@@ -156,11 +161,31 @@ void EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
     return;
   }
   flash_->Register(context_.get());
+  FlashNetScheme::Register(context_.get());
   std::vector<FlashSocketProxy> proxies;
   for (const SocketProxy& proxy : socket_proxies_) proxies.push_back({proxy.host, proxy.port, proxy.url});
   content_manager_ = flash_->MakeContentManager(proxies);
   std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
   LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
+}
+
+void EngineContext::InstallFlashFonts() {
+  // A folder of its own: a sandbox lets web processes read it, and nothing
+  // else of the data folder.
+  std::string folder = cache_path_.empty() ? std::string() : JoinPath(cache_path_, "Fonts");
+  if (folder.empty()) {
+    gchar* temporary = g_dir_make_tmp("kestrune-fonts-XXXXXX", nullptr);
+    folder = temporary ? temporary : "";
+    g_free(temporary);
+  }
+  std::string why;
+  std::string path = folder.empty() ? std::string() : FlashFonts::Install(folder, &why);
+  if (path.empty()) {
+    LogEngine("WARNING", "Device fonts without the Windows names: " + why);
+    return;
+  }
+  if (webkit_web_context_get_sandbox_enabled(context_.get()))
+    webkit_web_context_add_path_to_sandbox(context_.get(), folder.c_str(), TRUE);
 }
 
 EngineContext::~EngineContext() {

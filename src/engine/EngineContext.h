@@ -76,6 +76,8 @@ class EngineContext {
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
   void SetUpFlash(const CefCommandLine& command_line, const std::string& runtime);
+  // Device-font names of Flash movies for the web processes (FlashFonts).
+  void InstallFlashFonts();
 
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> context_;

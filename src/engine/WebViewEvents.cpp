@@ -1,11 +1,13 @@
 #include "engine/WebViewEvents.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "engine/EngineCallbacks.h"
 #include "engine/EngineLog.h"
 #include "engine/WebViewBrowser.h"
+#include "engine/flash/FlashNetScheme.h"
 
 namespace engine {
 namespace {
@@ -181,10 +183,11 @@ void WebViewEvents::Connect(WebViewBrowser&, const Connector& connect) {
   connect("close", G_CALLBACK(&OnClose));
 }
 
-gboolean WebViewEvents::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                       gpointer self) {
+gboolean WebViewEvents::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer self) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      if (LoadFlashLinkTarget(view, WEBKIT_NAVIGATION_POLICY_DECISION(decision))) return TRUE;
       return DecideNavigation(Browser(self), WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
       return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
@@ -192,6 +195,19 @@ gboolean WebViewEvents::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
       // New-window actions go on to "create", where the popup is refused.
       return FALSE;
   }
+}
+
+bool WebViewEvents::LoadFlashLinkTarget(WebKitWebView* view, WebKitNavigationPolicyDecision* decision) {
+  // The Flash emulator rewrites every address it is given, its movies' links
+  // (getURL, navigateToURL) too: such a navigation goes to the address the
+  // link named, through the navigation rules like any other.
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  std::optional<std::string> target =
+      FlashNetScheme::TargetOf(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
+  if (!target) return false;
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  webkit_web_view_load_uri(view, target->c_str());
+  return true;
 }
 
 bool WebViewEvents::DecideNavigation(WebViewBrowser& browser, WebKitNavigationPolicyDecision* decision) {
@@ -223,6 +239,7 @@ GtkWidget* WebViewEvents::OnCreate(WebKitWebView*, WebKitNavigationAction* actio
   CefRefPtr<CefLifeSpanHandler> handler = HandlerOf(browser, &CefClient::GetLifeSpanHandler);
   if (!handler) return nullptr;
   std::string url = Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  url = FlashNetScheme::TargetOf(url).value_or(url);  // a movie's link to a new window
   bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   CefPopupFeatures features;
   CefWindowInfo window_info;

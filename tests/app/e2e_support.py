@@ -108,6 +108,10 @@ class ClientRun:
                                                    stderr=subprocess.DEVNULL)
             wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
+        self.start_client()
+
+    def start_client(self):
+        """Starts the client (again, after it was stopped: same folders)."""
         self.client = subprocess.Popen([os.path.join(self.program, "kestrune")], env=self.env, cwd=self.root,
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 

@@ -158,7 +158,8 @@ class KestruneMovieTest(unittest.TestCase):
         code = self.bodies(swf.DO_ACTION)[0]
         self.assertEqual(code[-1], 0)
         for name in (b"kestrunePing", b"pong:", b"kestruneFlashReady", b"frame1", b"XMLSocket",
-                     b"127.0.0.1", b"socketText", b"kestruneSocketData", b"kestruneSocketStatus"):
+                     b"127.0.0.1", b"socketText", b"kestruneSocketData", b"kestruneSocketStatus",
+                     b"assetUrl", b"loadMovie", b"SharedObject", b"kestruneSaved"):
             self.assertIn(name + b"\0", code)
         buttons = b"".join(self.bodies(swf.DEFINE_BUTTON2))
         for name in (b"notice", b"fullscreen", b"game", b"kestruneFlashButton", b"gameAddress",
@@ -283,6 +284,16 @@ class PagesTest(unittest.TestCase):
         self.assertIn("data='/static/flash/broken-zlib.swf'", page)
         self.assertIn("gameAddress=http%3A%2F%2Ff%2F%3Fm%3Dgame'", page)
         self.assertIsNone(self.respond("/flash/movie/", {"name": ["../server.py"]}))
+
+    def test_game_loads_its_asset_from_the_game_host(self):
+        handler = FakeHandler()
+        pages.respond(handler, "/game/flash/", {}, "http://g/", "http://f/", None, "http://a:2/static/flash/asset.png")
+        self.assertIn("&amp;assetUrl=http%3A%2F%2Fa%3A2%2Fstatic%2Fflash%2Fasset.png'>", handler.sent[0][0])
+        for path, served in (("/static/flash/asset.png", True), ("/static/flash/kestrune.swf", False),
+                             ("/static/flash/asset.png/..", False)):
+            handler = FakeHandler()
+            self.assertEqual(pages.respond_asset(handler, path), served, path)
+            self.assertEqual([ctype for _, ctype in handler.sent], ["image/png"] if served else [], path)
 
 
 if __name__ == "__main__":

@@ -76,6 +76,9 @@ void PageServer::Serve(SoupServer*, SoupServerMessage* message, const char* path
     return;
   }
   soup_server_message_set_status(message, found->second.status, nullptr);
+  if (found->second.status >= 300 && found->second.status < 400)
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
+                                 found->second.body.c_str());
   soup_server_message_set_response(message, found->second.type.c_str(), SOUP_MEMORY_COPY,
                                    found->second.body.data(), found->second.body.size());
 }

@@ -23,7 +23,8 @@ bool RunUntil(const std::function<bool()>& done, int seconds = 20);
 void Pump(std::chrono::milliseconds duration);
 
 // A loopback HTTP server (libsoup) serving fixed pages. Paths it does not
-// know answer 404; "/slow" never answers.
+// know answer 404; "/slow" never answers. A page of a 3xx status redirects to
+// the address its body holds.
 class PageServer {
  public:
   PageServer();

@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include "engine/flash/FlashFonts.h"
+#include "engine/flash/FlashKeyboard.h"
 #include "engine/flash/FlashLoader.h"
+#include "engine/flash/FlashNetScheme.h"
 #include "engine/flash/FlashScheme.h"
 
 namespace engine {
@@ -61,8 +64,9 @@ void FlashRuntime::Register(WebKitWebContext* context) const {
 // The emulator behaves as the plug-in did for the player: it plays at once
 // with sound, shows none of its own overlays, splash or warnings, and follows
 // each element's own parameters (FlashVars, allowScriptAccess, allowFullScreen,
-// scale). Movie links go through the page's navigation. The canvas renderer
-// reaches the first frame soonest and takes the least memory here.
+// scale). Movie links go through the page's navigation. WebGL: the canvas
+// renderer reaches the first frame sooner, but it draws device text (glyphs
+// the browser renders) white whatever the text's colour.
 std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& proxies) {
   return std::string("(function () {\n"
                      "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
@@ -80,8 +84,9 @@ std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& prox
          "    contextMenu: \"rightClickOnly\",\n"
          "    openUrlMode: \"allow\",\n"
          "    allowNetworking: \"all\",\n"
-         "    preferredRenderer: \"canvas\",\n"
-         "    logLevel: \"error\",\n"
+         "    preferredRenderer: \"webgl\",\n"
+         "    logLevel: \"error\",\n" +
+         FlashFonts::ConfigEntries() + FlashNetScheme::ConfigEntries() +
          "    socketProxy: " +
          SocketProxyList(proxies) +
          "\n"
@@ -98,7 +103,7 @@ GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
   auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
   // One script: configuration first, then the small loader, so that the
   // emulator finds its configuration whenever the loader starts it.
-  std::string source = ConfigScript(proxies) + LoaderScript();
+  std::string source = ConfigScript(proxies) + FlashKeyboard::Script() + LoaderScript();
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

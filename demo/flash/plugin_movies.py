@@ -1,0 +1,124 @@
+"""Small movies that try what the Flash plug-in gave a player (400x250 px,
+black stage, one frame). Each calls kestruneFlashReady(name) from its frame.
+
+device-text.swf  four device-font lines, no glyphs in the movie (font, text, colour):
+                 DEVICE_LINES, each 50 px high from y=10, 58 px apart, 36 px text
+loader.swf       loadMovieNum(movieUrl, 1) and loadMovieNum(imageUrl, 2); the
+                 addresses come from FlashVars
+data.swf         new XML().load(dataUrl); onData passes String(text) to
+                 kestruneData (the string "undefined" when the load failed)
+saves.swf        SharedObject.getLocal("kestrune-saves"): data.runs += 1, flush,
+                 then kestruneSaved(runs)
+input.swf        an input field "entry" (10,10)-(390,60) in "宋体" with the focus; every key
+                 down calls kestruneKey(Key.getCode()), Enter also
+                 kestruneTyped(entry.text)
+"""
+import swf
+from swf import Actions
+
+WIDTH, HEIGHT, FPS = 400, 250, 30
+BLACK = 0x000000
+
+DEVICE_LINES = [
+    ("_sans", "Device Font", 0xFF0000),
+    ("微软雅黑", "中文字体测试", 0x00FF00),
+    ("宋体", "宋体中文", 0x0080FF),
+    ("Arial", "Arial 中文", 0xFFFF00),
+]
+LINE_TOP, LINE_STEP, LINE_HEIGHT, LINE_SIZE = 10, 58, 50, 36
+IMAGE_SIZE, IMAGE_COLOR = 64, (255, 0, 255)
+
+
+def external_interface(a):
+    return a.push("flash").get_variable().push("external").get_member() \
+        .push("ExternalInterface").get_member()
+
+
+def call_with_stack_value(a, function):
+    """ExternalInterface.call(function, <the value on top of the stack>)."""
+    a.push(function, 2)
+    external_interface(a)
+    return a.push("call").call_method().pop()
+
+
+def ready(a, name):
+    a.push(name)
+    return call_with_stack_value(a, "kestruneFlashReady")
+
+
+def frame_movie(tags, actions):
+    head = [swf.file_attributes(), swf.set_background_color(BLACK)]
+    return swf.movie(head + tags + [swf.do_action(actions), swf.show_frame(), swf.end()],
+                     WIDTH, HEIGHT, FPS, frame_count=1)
+
+
+def device_text_movie():
+    tags = []
+    for i, (font, text, color) in enumerate(DEVICE_LINES):
+        font_id, text_id = 10 + i, 20 + i
+        tags += [swf.define_device_font(font_id, font),
+                 swf.define_edit_text(text_id, (0, 0, WIDTH - 20, LINE_HEIGHT), font_id, LINE_SIZE, color, text=text),
+                 swf.place_object2(1 + i, text_id, 10, LINE_TOP + LINE_STEP * i)]
+    return frame_movie(tags, ready(Actions(), "device-text"))
+
+
+def loader_movie():
+    a = Actions()
+    for variable, level in (("movieUrl", "_level1"), ("imageUrl", "_level2")):
+        a.push(variable).get_variable().push(level).get_url2()
+    return frame_movie([], ready(a, "loader"))
+
+
+def data_movie():
+    on_data = Actions().push("src").get_variable().push(1, "String").call_function()
+    call_with_stack_value(on_data, "kestruneData")
+    a = Actions().push("x", 0, "XML").new_object().set_variable()
+    a.push("x").get_variable().push("onData").define_function("", ["src"], on_data).set_member()
+    a.push("dataUrl").get_variable().push(1, "x").get_variable().push("load").call_method().pop()
+    return frame_movie([], ready(a, "data"))
+
+
+def saves_movie():
+    def runs(a):
+        return a.push("so").get_variable().push("data").get_member().push("runs").get_member()
+    a = Actions().push("so", "kestrune-saves", 1, "SharedObject").get_variable() \
+        .push("getLocal").call_method().set_variable()
+    # so.data.runs = (so.data.runs | 0) + 1
+    a.push("so").get_variable().push("data").get_member().push("runs")
+    runs(a).push(0).bit_or()
+    a.push(1).add2().set_member()
+    a.push(0, "so").get_variable().push("flush").call_method().pop()
+    ready(a, "saves")
+    return frame_movie([], call_with_stack_value(runs(a), "kestruneSaved"))
+
+
+def input_movie():
+    font_id, field_id = 10, 20
+    tags = [swf.define_device_font(font_id, "宋体"),
+            swf.define_input_text(field_id, (0, 0, 380, 50), font_id, 24, 0xFFFFFF),
+            swf.place_object2(1, field_id, 10, 10, name="entry")]
+    # code = Key.getCode(); kestruneKey(code); if (code == 13) kestruneTyped(entry.text)
+    on_key = Actions().push("code", 0, "Key").get_variable().push("getCode").call_method().define_local()
+    on_key.push("code").get_variable()
+    call_with_stack_value(on_key, "kestruneKey")
+    on_key.push("code").get_variable().push(13).equals2().not_().if_("done")
+    on_key.push("entry").get_variable().push("text").get_member()
+    call_with_stack_value(on_key, "kestruneTyped")
+    on_key.label("done")
+    a = Actions().push("k", 0, "Object").new_object().set_variable()
+    a.push("k").get_variable().push("onKeyDown").define_function("", [], on_key).set_member()
+    a.push("k").get_variable().push(1, "Key").get_variable().push("addListener").call_method().pop()
+    a.push("entry", 1, "Selection").get_variable().push("setFocus").call_method().pop()
+    return frame_movie(tags, ready(a, "input"))
+
+
+def movies(png):
+    """File name -> bytes; `png(width, height, color)` makes the image."""
+    return {
+        "device-text.swf": device_text_movie(),
+        "loader.swf": loader_movie(),
+        "data.swf": data_movie(),
+        "saves.swf": saves_movie(),
+        "input.swf": input_movie(),
+        "image.png": png(IMAGE_SIZE, IMAGE_SIZE, IMAGE_COLOR),
+    }

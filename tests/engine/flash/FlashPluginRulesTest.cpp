@@ -1,0 +1,146 @@
+// The Flash plug-in's rules the engine keeps without a page: policy files,
+// the emulator's rewritten addresses and the device-font aliases.
+#include <gtest/gtest.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/flash/CrossDomainPolicy.h"
+#include "engine/flash/FlashFonts.h"
+#include "engine/flash/FlashNetScheme.h"
+
+namespace {
+
+using engine::CrossDomainPolicy;
+
+TEST(CrossDomainPolicyTest, AllowsTheSitesItNames) {
+  const std::string kPolicy =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE cross-domain-policy SYSTEM "
+      "\"http://www.adobe.com/xml/dtds/cross-domain-policy.dtd\">\n"
+      "<cross-domain-policy>\n"
+      "  <allow-access-from domain=\"*.games.example\"/>\n"
+      "  <allow-access-from domain=\"127.0.0.1\" secure=\"false\"/>\n"
+      "  <allow-access-from domain=\"PORTAL.example\"/>\n"
+      "</cross-domain-policy>\n";
+  CrossDomainPolicy policy = CrossDomainPolicy::Parse(kPolicy);
+  struct Case {
+    const char* host;
+    bool origin_secure, site_secure, allowed;
+  } cases[] = {
+      {"games.example", false, false, true},
+      {"s1.games.example", false, false, true},
+      {"a.b.games.example", false, false, true},
+      {"evilgames.example", false, false, false},
+      {"games.example.evil", false, false, false},
+      {"portal.example", false, false, true},
+      {"Portal.Example", false, false, true},
+      {"127.0.0.1", false, false, true},
+      {"127.0.0.2", false, false, false},
+      // An HTTPS site admits HTTP movies only where secure="false".
+      {"127.0.0.1", false, true, true},
+      {"portal.example", false, true, false},
+      {"portal.example", true, true, true},
+      {"", false, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(policy.Allows(c.host, c.origin_secure, c.site_secure), c.allowed) << c.host << " " << c.site_secure;
+}
+
+TEST(CrossDomainPolicyTest, WhatIsNoPolicyAllowsNobody) {
+  const char* kTexts[] = {
+      "",
+      "<html><body>Not Found</body></html>",
+      "<cross-domain-policy><allow-access-from domain=\"*\"/>",  // cut short
+      "<policy><allow-access-from domain=\"*\"/></policy>",
+      // Entries count only directly under the root.
+      "<cross-domain-policy><x><allow-access-from domain=\"*\"/></x></cross-domain-policy>",
+      "<cross-domain-policy><site-control permitted-cross-domain-policies=\"none\"/>"
+      "<allow-access-from domain=\"*\"/></cross-domain-policy>",
+  };
+  for (const char* text : kTexts) EXPECT_FALSE(CrossDomainPolicy::Parse(text).Allows("a.example", true, false)) << text;
+  EXPECT_TRUE(CrossDomainPolicy::Parse("<cross-domain-policy><allow-access-from domain=\"*\"/></cross-domain-policy>")
+                  .Allows("a.example", false, false));
+}
+
+TEST(FlashNetSchemeTest, RewrittenAddressesStandForHttpOnly) {
+  using engine::FlashNetScheme;
+  struct Case {
+    const char* address;
+    const char* target;  // null: refused
+  } cases[] = {
+      {"kestrune-flash-net://http/127.0.0.1:8632/a/b.swf?x=1&y=%20", "http://127.0.0.1:8632/a/b.swf?x=1&y=%20"},
+      {"kestrune-flash-net://https/res.example/c.xml", "https://res.example/c.xml"},
+      {"kestrune-flash-net://http/res.example", "http://res.example"},
+      {"kestrune-flash-net://file//etc/passwd", nullptr},
+      {"kestrune-flash-net://ftp/res.example/a", nullptr},
+      {"kestrune-flash-net://javascript/alert(1)", nullptr},
+      {"kestrune-flash-net://http//etc/passwd", nullptr},
+      {"kestrune-flash-net://http", nullptr},
+      {"kestrune-flash://runtime/ruffle.js", nullptr},
+      {"http://res.example/a", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> target = FlashNetScheme::TargetOf(c.address);
+    EXPECT_EQ(target.value_or("(refused)"), c.target ? c.target : "(refused)") << c.address;
+  }
+  struct Body {
+    std::string bytes;
+    bool display;
+  } bodies[] = {
+      {"FWS\x0a", true}, {"CWS\x0a", true}, {"ZWS\x0d", true}, {"\x89PNG\r\n\x1a\nIHDR", true},
+      {"\xff\xd8\xff\xe0", true}, {"GIF89a..", true}, {"answer=1&x=2", false}, {"<data/>", false}, {"", false},
+      {"FW", false},
+  };
+  for (const Body& body : bodies) {
+    GBytes* bytes = g_bytes_new(body.bytes.data(), body.bytes.size());
+    EXPECT_EQ(FlashNetScheme::IsDisplayContent(bytes), body.display) << body.bytes;
+    g_bytes_unref(bytes);
+  }
+}
+
+// fontconfig itself reads the file the engine writes: each Windows name
+// comes out as a family the client depends on.
+TEST(FlashFontsTest, FontconfigMapsTheWindowsNamesToInstalledFamilies) {
+  char* folder = g_dir_make_tmp("flash-fonts-XXXXXX", nullptr);
+  std::string why;
+  const char* before = g_getenv("FONTCONFIG_FILE");
+  std::string saved = before ? before : "";
+  std::string path = engine::FlashFonts::Install(folder, &why);
+  ASSERT_FALSE(path.empty()) << why;
+  EXPECT_EQ(g_getenv("FONTCONFIG_FILE"), path);
+  struct Case {
+    const char* name;
+    const char* family;
+  } cases[] = {
+      {"宋体", "WenQuanYi Zen Hei"},   {"新宋体", "WenQuanYi Zen Hei"},  {"黑体", "WenQuanYi Zen Hei"},
+      {"微软雅黑", "WenQuanYi Zen Hei"}, {"Microsoft YaHei", "WenQuanYi Zen Hei"}, {"楷体", "WenQuanYi Zen Hei"},
+      {"仿宋", "WenQuanYi Zen Hei"},   {"SimSun", "WenQuanYi Zen Hei"}, {"Tahoma", "DejaVu Sans"},
+      {"Verdana", "DejaVu Sans"},     {"Arial", "DejaVu Sans"},        {"Times New Roman", "DejaVu Serif"},
+      {"Courier New", "DejaVu Sans Mono"},
+  };
+  for (const Case& c : cases) {
+    std::string command = "fc-match -f '%{family[0]}' '" + std::string(c.name) + "'";
+    gchar* out = nullptr;
+    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), &out, nullptr, nullptr, nullptr));
+    EXPECT_EQ(std::string(out), c.family) << c.name;
+    g_free(out);
+  }
+  // A second run's file includes the configuration in force before it, not
+  // itself.
+  EXPECT_EQ(engine::FlashFonts::Install(folder, &why), path);
+  gchar* text = nullptr;
+  ASSERT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr));
+  EXPECT_EQ(std::string(text).find(path), std::string::npos);
+  g_free(text);
+  if (saved.empty())
+    g_unsetenv("FONTCONFIG_FILE");
+  else
+    g_setenv("FONTCONFIG_FILE", saved.c_str(), TRUE);
+  std::string remove = "rm -rf '" + std::string(folder) + "'";
+  EXPECT_EQ(std::system(remove.c_str()), 0);
+  g_free(folder);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// What the Flash plug-in gave a player, in real WebKit views with the demo's
+// movies: device text in the system's fonts, movies and images of other
+// sites without CORS, other sites' data as their policy files say.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+
+#include <cstdlib>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "engine/CefApp.h"
+#include "engine/CefCommandLine.h"
+#include "engine/EngineFixture.h"
+
+namespace {
+
+class FlashApp : public CefApp {
+ public:
+  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
+    if (type.empty()) command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
+  }
+  IMPLEMENT_REFCOUNTING(FlashApp);
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The page of a movie of 400 x 250 px at (0, 0): what the movie tells the
+// page ends up in the title.
+std::string MoviePage(const std::string& movie, const std::string& flash_vars = std::string()) {
+  return "<!doctype html><html><body style='margin:0;background:#000'>"
+         "<object id='movie' type='application/x-shockwave-flash' data='" + movie + "' width='400' height='250'>"
+         "<param name='allowScriptAccess' value='always'><param name='FlashVars' value='" + flash_vars + "'></object>"
+         "<script>"
+         "window.kestruneFlashReady = (what) => { document.title = 'ready:' + what; };"
+         "window.kestruneData = (text) => { document.title = 'data:' + text; };"
+         "window.kestruneKey = (code) => { document.title = 'key:' + code; };"
+         "window.kestruneTyped = (text) => { document.title = 'typed:' + text; };"
+         "</script></body></html>";
+}
+
+const char* kFlash = "application/x-shockwave-flash";
+
+std::string Policy(const std::string& domain) {
+  return "<?xml version=\"1.0\"?>\n<cross-domain-policy>\n  <allow-access-from domain=\"" + domain +
+         "\"/>\n</cross-domain-policy>\n";
+}
+
+class FlashPluginTest : public test::EngineTest {
+ public:
+  static void SetUpTestSuite() {
+    StartEngine(new FlashApp());
+    char* dir = g_dir_make_tmp("flash-movies-XXXXXX", nullptr);
+    std::string folder = dir;
+    g_free(dir);
+    std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + folder + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    for (const char* name : {"kestrune.swf", "device-text.swf", "loader.swf", "data.swf", "input.swf", "image.png"})
+      movies_[name] = ReadFile(folder + "/" + name);
+    // The game page's own site.
+    server_->Add("/device-text.swf", movies_["device-text.swf"], 200, kFlash);
+    server_->Add("/loader.swf", movies_["loader.swf"], 200, kFlash);
+    server_->Add("/data.swf", movies_["data.swf"], 200, kFlash);
+    server_->Add("/input.swf", movies_["input.swf"], 200, kFlash);
+    server_->Add("/data.txt", "answer=home");
+    // Other sites (other ports of loopback), none sending CORS headers: a
+    // resource host without a policy file, and sites whose policy files
+    // allow the page's host, everybody, or someone else.
+    for (const char* name : {"resources", "allows-host", "allows-all", "allows-other"}) {
+      auto site = std::make_unique<test::PageServer>();
+      site->Add("/data.txt", std::string("answer=") + name, 200, "text/plain");
+      sites_[name] = std::move(site);
+    }
+    sites_["resources"]->Add("/kestrune.swf", movies_["kestrune.swf"], 200, kFlash);
+    sites_["resources"]->Add("/image.png", movies_["image.png"], 200, "image/png");
+    sites_["allows-host"]->Add("/crossdomain.xml", Policy("127.0.0.1"), 200, "text/xml");
+    sites_["allows-all"]->Add("/crossdomain.xml", Policy("*"), 200, "text/xml");
+    sites_["allows-other"]->Add("/crossdomain.xml", Policy("*.example.com"), 200, "text/xml");
+    // Redirects: the site that finally answers is the one whose policy counts.
+    server_->Add("/to-allowed", sites_["allows-host"]->Url("/data.txt"), 302);
+    server_->Add("/to-closed", sites_["resources"]->Url("/data.txt"), 302);
+    sites_["allows-all"]->Add("/to-closed", sites_["resources"]->Url("/data.txt"), 302);
+  }
+  static void TearDownTestSuite() {
+    sites_.clear();
+    EngineTest::TearDownTestSuite();
+  }
+
+ protected:
+  // How many pixels of the band (x, y, width, height) of the host window are
+  // near |rgb|.
+  int CountNear(int x, int y, int width, int height, guint32 rgb) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gtk_widget_get_window(window_), x, y, width, height);
+    if (!pixbuf) return 0;
+    int count = 0, stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column) {
+        const guchar* p = pixels + row * stride + column * channels;
+        if (std::abs(p[0] - int(rgb >> 16 & 0xff)) < 40 && std::abs(p[1] - int(rgb >> 8 & 0xff)) < 40 &&
+            std::abs(p[2] - int(rgb & 0xff)) < 40)
+          ++count;
+      }
+    g_object_unref(pixbuf);
+    return count;
+  }
+  bool Shows(int x, int y, guint32 rgb) { return CountNear(x, y, 1, 1, rgb) == 1; }
+
+  static std::map<std::string, std::string> movies_;
+  static std::map<std::string, std::unique_ptr<test::PageServer>> sites_;
+};
+
+std::map<std::string, std::string> FlashPluginTest::movies_;
+std::map<std::string, std::unique_ptr<test::PageServer>> FlashPluginTest::sites_;
+
+TEST_F(FlashPluginTest, DeviceTextIsDrawnInTheSystemsFontsInItsColour) {
+  server_->Add("/device-text.html", MoviePage("/device-text.swf"));
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/device-text.html"));
+  ASSERT_TRUE(WaitForTitle("ready:device-text"));
+  // The movie's lines (font, text, colour), 58 px apart from y = 10: Latin
+  // in "_sans", Chinese in "微软雅黑" and "宋体", mixed in "Arial". Each line
+  // shows strokes of its own colour.
+  struct Line {
+    const char* what;
+    guint32 colour;
+  } lines[] = {{"Device Font", 0xFF0000}, {"中文字体测试", 0x00FF00}, {"宋体中文", 0x0080FF}, {"Arial 中文", 0xFFFF00}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(lines[i].what);
+    EXPECT_TRUE(test::RunUntil([&] { return CountNear(10, 10 + 58 * i, 380, 50, lines[i].colour) > 60; }, 10))
+        << CountNear(10, 10 + 58 * i, 380, 50, lines[i].colour);
+  }
+}
+
+TEST_F(FlashPluginTest, MovieOfAnotherSiteWithoutCorsPlays) {
+  server_->Add("/elsewhere.html", MoviePage(sites_["resources"]->Url("/kestrune.swf")));
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/elsewhere.html"));
+  ASSERT_TRUE(WaitForTitle("ready:frame1"));
+  EXPECT_TRUE(test::RunUntil([&] { return Shows(20, 20, 0x2E86DE) && Shows(250, 240, 0x27AE60); }));
+}
+
+TEST_F(FlashPluginTest, MovieShowsAnotherSitesMovieAndImage) {
+  server_->Add("/loader.html", MoviePage("/loader.swf", "movieUrl=" + sites_["resources"]->Url("/kestrune.swf") +
+                                                            "&imageUrl=" + sites_["resources"]->Url("/image.png")));
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/loader.html"));
+  // The loaded movie's first frame calls the page too; its sky (#2E86DE)
+  // covers the stage, the 64 x 64 magenta image its top left corner.
+  ASSERT_TRUE(WaitForTitle("ready:frame1"));
+  EXPECT_TRUE(test::RunUntil([&] { return Shows(200, 150, 0x2E86DE) && Shows(30, 30, 0xFF00FF); }))
+      << CountNear(200, 150, 1, 1, 0x2E86DE) << CountNear(30, 30, 1, 1, 0xFF00FF);
+}
+
+TEST_F(FlashPluginTest, OtherSitesDataArrivesWhereTheirPolicyFileAllowsIt) {
+  struct Case {
+    const char* site;  // null: the page's own
+    const char* path;
+    const char* arrives;
+  } cases[] = {
+      {nullptr, "/data.txt", "answer=home"},
+      {"allows-host", "/data.txt", "answer=allows-host"},
+      {"allows-all", "/data.txt", "answer=allows-all"},
+      {"allows-other", "/data.txt", "undefined"},
+      {"resources", "/data.txt", "undefined"},  // no policy file at all
+      {nullptr, "/to-allowed", "answer=allows-host"},
+      {nullptr, "/to-closed", "undefined"},
+      {"allows-all", "/to-closed", "undefined"},
+  };
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site ? c.site : "home") + c.path);
+    std::string data = c.site ? sites_[c.site]->Url(c.path) : server_->Url(c.path);
+    std::string page = "/data-" + std::to_string(++number) + ".html";
+    server_->Add(page, MoviePage("/data.swf", "dataUrl=" + data));
+    client_->titles.clear();
+    LoadAndWait(browser, server_->Url(page));
+    EXPECT_TRUE(WaitForTitle(std::string("data:") + c.arrives)) << ::testing::PrintToString(client_->titles);
+  }
+}
+
+// The emulator's way to other sites is no way around CORS for the page's own
+// scripts: data no policy file allows stays closed to them as well.
+TEST_F(FlashPluginTest, PageScriptsGetNothingThePolicyDoesNotAllow) {
+  server_->Add("/scripts.html", MoviePage("/data.swf", "dataUrl=/data.txt"));
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/scripts.html"));
+  ASSERT_TRUE(WaitForTitle("data:answer=home"));
+  std::string closed = sites_["resources"]->Url("/data.txt");
+  std::string open = sites_["allows-all"]->Url("/data.txt");
+  auto rewritten = [](const std::string& url) { return "kestrune-flash-net://http/" + url.substr(7); };
+  Eval(browser, R"JS(
+    (async () => {
+      const probe = async (url) => {
+        try { const r = await fetch(url); return r.status + ':' + await r.text(); } catch (e) { return 'failed'; }
+      };
+      document.title = 'probe:' + [await probe(')JS" + closed + R"JS('), await probe(')JS" + rewritten(closed) +
+                 R"JS('), await probe(')JS" + rewritten(open) + R"JS(')].join(' ');
+    })();
+  )JS");
+  EXPECT_TRUE(WaitForTitle("probe:failed 403: 200:answer=allows-all")) << ::testing::PrintToString(client_->titles);
+}
+
+// Keys typed once the page's window is active reach the movie's focused
+// input field without a click first: letters, Backspace and Enter.
+TEST_F(FlashPluginTest, TypedTextReachesTheMoviesInputFieldWithoutAClick) {
+  server_->Add("/input.html", MoviePage("/input.swf"));
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/input.html"));
+  ASSERT_TRUE(WaitForTitle("ready:input"));
+  test::Pump(std::chrono::milliseconds(500));
+  gtk_window_set_title(GTK_WINDOW(window_), "flash-input-test");
+  test::Pump(std::chrono::milliseconds(200));
+  std::string window = "$(xdotool search --name flash-input-test | head -1)";
+  auto xdotool = [](const std::string& arguments) {
+    std::string command = "xdotool " + arguments;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  // What the game window does when it is activated: the keyboard goes to
+  // its browser.
+  xdotool("windowactivate --sync " + window + " 2>/dev/null || xdotool windowfocus --sync " + window);
+  browser->GetHost()->SetFocus(true);
+  test::Pump(std::chrono::milliseconds(300));
+  xdotool("type --delay 60 'abx'");
+  xdotool("key BackSpace");
+  xdotool("type --delay 60 'c'");
+  xdotool("key Return");
+  // Each key down reports its code; Enter reports the field's text.
+  EXPECT_TRUE(WaitForTitle("typed:abc")) << ::testing::PrintToString(client_->titles);
+  EXPECT_TRUE(WaitForTitle("key:65") && WaitForTitle("key:8")) << ::testing::PrintToString(client_->titles);
+}
+
+}  // namespace
