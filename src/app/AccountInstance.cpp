@@ -5,7 +5,8 @@
 #include "base/ThreadManager.h"
 #include "forms/BasicForm.h"
 
-bool AccountInstance::Claim(const std::u16string& data_folder) {
+bool AccountInstance::Claim(const std::u16string& data_folder, int* exit_code) {
+  *exit_code = 0;
   platform::InstanceLock::Outcome outcome;
   lock_ = platform::InstanceLock::Acquire(data_folder, &outcome);
   switch (outcome) {
@@ -15,6 +16,7 @@ bool AccountInstance::Claim(const std::u16string& data_folder) {
     case platform::InstanceLock::Outcome::kHeldSilent:
       // A second engine on the folder would spoil the first one's data.
       std::fputs("kestrune: this account is running already but does not answer; not starting it twice\n", stderr);
+      *exit_code = 1;
       return false;
     case platform::InstanceLock::Outcome::kFailed:
       // Better a client than none: the engine tells in its log what it

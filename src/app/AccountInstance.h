@@ -10,9 +10,10 @@
 // Main thread, before the engine starts.
 class AccountInstance {
  public:
-  // False when another client of the account runs (it was asked to show its
-  // windows): this start has nothing left to do.
-  bool Claim(const std::u16string& data_folder);
+  // False when another client of the account runs: this start has nothing
+  // left to do and ends with |exit_code| (0 when that client was asked to
+  // show its windows, 1 when it did not answer).
+  bool Claim(const std::u16string& data_folder, int* exit_code);
 
  private:
   std::unique_ptr<platform::InstanceLock> lock_;

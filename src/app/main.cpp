@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
                                    : platform::EngineDataFolder(platform::GetProgramFolder(), command_line.profile);
   // One client per account: a second engine on its data folder would spoil it.
   AccountInstance instance;
-  if (command_line.action == CommandLine::Action::kRun && !instance.Claim(data_folder)) return 0;
+  int exit_code = 0;
+  if (command_line.action == CommandLine::Action::kRun && !instance.Claim(data_folder, &exit_code)) return exit_code;
   bool started = manager->Initialize(data_folder, settings);
   data_folder.clear();
 
