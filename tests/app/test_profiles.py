@@ -65,7 +65,7 @@ class TwoAccounts(unittest.TestCase):
         # The task bar shows the client's icon (here from the program folder).
         icon = subprocess.run(["xprop", "-id", self.window_id("Kestrune (alice)"), "_NET_WM_ICON"],
                               capture_output=True, text=True).stdout
-        self.assertTrue("Icon (16 x 16)" in icon and "Icon (256 x 256)" in icon, icon[:200])
+        self.assertTrue("Icon (16 x 16)" in icon and "Icon (48 x 48)" in icon, icon[:200])
 
         # Started again, the account's client brings its start window back
         # (minimised here) instead of opening a second one, and this start ends with 0.
