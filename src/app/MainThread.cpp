@@ -1,12 +1,14 @@
 #include "app/MainThread.h"
 
+#include <utility>
+
 #include "base/ThreadManager.h"
 #include "forms/BasicForm.h"
 #include "platform/MessageQueue.h"
 #include "platform/Paths.h"
 #include "skin/layout/Toolkit.h"
 
-MainThread::MainThread() : FrameworkThread("MainThread") {}
+MainThread::MainThread(std::u16string account) : FrameworkThread("MainThread"), account_(std::move(account)) {}
 
 MainThread::~MainThread() = default;
 
@@ -30,7 +32,7 @@ void MainThread::StartToolkit(const std::u16string& resource_root) {
 void MainThread::StopToolkit() { ui::Toolkit::Shutdown(); }
 
 void MainThread::OpenStartWindow() {
-  if (!dor_eved::BasicForm::Open()) {
+  if (!dor_eved::BasicForm::Open(account_)) {
     // The layout error has been shown; with no start window nothing would
     // ever end the loop.
     platform::PostQuitMessage(0);

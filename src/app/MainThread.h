@@ -10,7 +10,8 @@
 // loop has ended.
 class MainThread : public base::FrameworkThread {
  public:
-  MainThread();
+  // |account|: the profile the windows are opened for (empty: the default account).
+  explicit MainThread(std::u16string account = {});
   ~MainThread() override;
 
  private:
@@ -24,4 +25,6 @@ class MainThread : public base::FrameworkThread {
   // that the entry shuts down as usual instead of idling with no window.
   void OpenStartWindow();
   void StopToolkit();
+
+  std::u16string account_;
 };

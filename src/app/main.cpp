@@ -3,15 +3,23 @@
 
 #include <string>
 
+#include "app/AccountInstance.h"
+#include "app/CommandLine.h"
 #include "app/MainThread.h"
 #include "app/StartFailure.h"
 #include "browser/CefManager.h"
 #include "engine/CefTypes.h"
 #include "platform/Ole.h"
+#include "platform/Paths.h"
 #include "platform/UiInit.h"
+#include "platform/UserFolders.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   platform::SelectX11Backend();  // Before anything may open a display.
+  CommandLine command_line = ParseCommandLine(argc, argv);
+  if (command_line.action != CommandLine::Action::kRun && command_line.action != CommandLine::Action::kSubProcess)
+    return RunCommandLineAction(command_line);
+
   auto* manager = dor_eved::CefManager::GetInstance();
   manager->PrepareRuntimeFolder();  // Ends the process when "cef" is missing.
 
@@ -19,13 +27,18 @@ int main(int, char**) {
 
   CefSettings settings;
   settings.size = sizeof(CefSettings);
-  std::u16string data_folder = manager->DefaultDataFolder();
+  std::u16string data_folder = command_line.profile.empty()
+                                   ? manager->DefaultDataFolder()
+                                   : platform::EngineDataFolder(platform::GetProgramFolder(), command_line.profile);
+  // One client per account: a second engine on its data folder would spoil it.
+  AccountInstance instance;
+  int exit_code = 0;
+  if (command_line.action == CommandLine::Action::kRun && !instance.Claim(data_folder, &exit_code)) return exit_code;
   bool started = manager->Initialize(data_folder, settings);
   data_folder.clear();
 
-  int exit_code = 0;
   if (started) {
-    MainThread main_thread;
+    MainThread main_thread(command_line.profile);
     main_thread.RunOnCurrentThreadWithLoop(base::MessageLoop::Kind::kUI);
     manager->Shutdown();
     platform::OleUninitialize();

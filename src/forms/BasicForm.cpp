@@ -5,6 +5,7 @@
 #include "forms/CefGameForm.h"
 #include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
+#include "forms/GameTitle.h"
 #include "forms/NativeNotice.h"
 #include "forms/PlatformAddresses.h"
 #include "platform/MessageQueue.h"
@@ -23,14 +24,22 @@ namespace {
 // Overlapped-window style without the maximise box; created hidden.
 constexpr uint32_t kStartWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
+// The start window of this process, for a later start of the same account.
+ui::WindowRef<BasicForm>& OpenStartWindow() {
+  static ui::WindowRef<BasicForm> window;
+  return window;
+}
+
 }  // namespace
 
 BasicForm::BasicForm() = default;
 BasicForm::~BasicForm() = default;
 
-bool BasicForm::Open() {
+bool BasicForm::Open(const std::u16string& account) {
   auto* form = new BasicForm();
+  form->account_ = account;
   if (!form->Create(nullptr, kStartWindowClass, kStartWindowStyle, 0, true)) return false;  // Deleted itself.
+  OpenStartWindow() = ui::WindowRef<BasicForm>(form);
   form->CenterWindow();
   form->ShowWindow(true, true);
   // Over the login window, which floats over the start window and comes to
@@ -44,7 +53,7 @@ bool BasicForm::Open() {
 std::u16string BasicForm::GetWindowClassName() const { return kStartWindowClass; }
 
 void BasicForm::InitWindow() {
-  SetWindowTitle(u"Kestrune");
+  SetWindowTitle(TitleWithAccount(u"Kestrune", account_));
   if (auto* root = GetRoot())
     root->AttachBubbledEvent(ui::EventType::kClick, ToWeakCallback([this](const ui::EventArgs& args) {
       return OnClicked(args);
@@ -61,7 +70,7 @@ void BasicForm::InitWindow() {
 }
 
 void BasicForm::ReadConfig() {
-  std::u16string config = ConfigFile(FolderOf(GetModulePath()));
+  std::u16string config = ConfigFile(FolderOf(GetModulePath()), account_);
   uid_ = GetPrivateProfileString(u"vopa", u"uid", u"", config);
   file_name_ = GetPrivateProfileString(u"vopa", u"filename", u"", config);
 }
@@ -100,6 +109,7 @@ void BasicForm::OpenGame(std::unique_ptr<std::u16string> address) {
   auto* game = new CefGameForm(*address);
   game_ = ui::WindowRef<CefGameForm>(game);
   game->SetStartWindow(GetHWND());
+  game->SetAccount(account_);
   address.reset();
   if (!game->Create(nullptr, kGameWindowClass, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE, 0, false)) {
     // It has deleted itself (the toolkit told the player why). The player
@@ -108,6 +118,20 @@ void BasicForm::OpenGame(std::unique_ptr<std::u16string> address) {
   }
   if (CefForm* login = login_.get()) login->ShowWindow(false, false);
   ShowWindow(false, false);
+}
+
+void BasicForm::RaiseOpenWindows() {
+  if (BasicForm* start = OpenStartWindow().get()) start->Raise();
+}
+
+void BasicForm::Raise() {
+  if (CefGameForm* game = game_.get()) {
+    SetForegroundWindow(game->GetHWND());
+    return;
+  }
+  // Activation restores and raises the login window that floats over it.
+  SetForegroundWindow(GetHWND());
+  PlaceLoginWindow();
 }
 
 void BasicForm::BackToStart() {

@@ -25,9 +25,16 @@ class BasicForm : public ui::WindowImplBase {
   BasicForm();
   ~BasicForm() override;
 
-  // Creates, centres and shows the start window. False when it could not be
-  // created (its layout is missing; the toolkit has told the player).
-  static bool Open();
+  // Creates, centres and shows the start window for |account| (empty: the
+  // default account; another one is named in the windows' titles). False when
+  // it could not be created (its layout is missing; the toolkit has told the
+  // player).
+  static bool Open(const std::u16string& account = {});
+
+  // Brings the client's windows to the front for the player who started the
+  // account again: the game window when one is open, else the start window
+  // with the login window. Nothing before the start window is open. UI thread.
+  static void RaiseOpenWindows();
 
   // Window hooks:
   std::u16string GetWindowClassName() const override;
@@ -43,10 +50,12 @@ class BasicForm : public ui::WindowImplBase {
   void OpenGame(std::unique_ptr<std::u16string> address);
   void BackToStart();
   void ReadConfig();
+  void Raise();
 
   // The windows delete themselves; these empty when they go.
   ui::WindowRef<CefForm> login_;
   ui::WindowRef<CefGameForm> game_;  // the latest one
+  std::u16string account_;
   std::u16string uid_;
   std::u16string file_name_;
   std::u16string start_url_;

@@ -60,11 +60,11 @@ void CefGameForm::SubscribeBrowser() {
 void CefGameForm::SetTitleFromAddress() {
   auto title = GameTitleFromAddress(game_address_);
   if (!title) {
-    SetWindowTitle(u"Kestrune");
+    SetWindowTitle(TitleWithAccount(u"Kestrune", account_));
     return;
   }
-  if (title_label_) title_label_->SetText(*title);
-  SetWindowTitle(*title);
+  if (title_label_) title_label_->SetText(TitleWithAccount(*title, account_));
+  SetWindowTitle(TitleWithAccount(*title, account_));
 }
 
 platform::LRESULT CefGameForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {

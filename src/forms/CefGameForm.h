@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "browser/CefControlBase.h"
 #include "skin/window/ShadowWndBase.h"
@@ -20,6 +21,8 @@ class CefGameForm : public ui::ShadowWndBase {
 
   // The window that receives WM_BACK_TO_START and WM_MOVE.
   void SetStartWindow(HWND start_window) { start_window_ = start_window; }
+  // The account named in the title; empty for the default account. Before Create.
+  void SetAccount(std::u16string account) { account_ = std::move(account); }
 
   // Window hooks:
   std::u16string GetWindowClassName() const override;
@@ -48,6 +51,7 @@ class CefGameForm : public ui::ShadowWndBase {
   ui::Control* max_button_ = nullptr;
   ui::Control* restore_button_ = nullptr;
   std::u16string game_address_;
+  std::u16string account_;
   HWND start_window_ = nullptr;
   bool back_to_start_posted_ = false;
 };

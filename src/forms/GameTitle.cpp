@@ -70,4 +70,9 @@ std::optional<std::u16string> GameTitleFromAddress(const std::u16string& address
   return DecodePart(first_part) + u"-" + DecodePart(second_part);
 }
 
+std::u16string TitleWithAccount(const std::u16string& title, const std::u16string& account) {
+  if (account.empty()) return title;
+  return title + u" (" + account + u")";
+}
+
 }  // namespace dor_eved

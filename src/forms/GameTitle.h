@@ -16,4 +16,8 @@ std::optional<std::u16string> GameTitleFromAddress(const std::u16string& address
 // kept as it stands.
 std::string PercentDecodeBytes(const std::u16string& part);
 
+// A window title that says which account it belongs to: "TITLE (ACCOUNT)",
+// or the title alone for the default account (empty).
+std::u16string TitleWithAccount(const std::u16string& title, const std::u16string& account);
+
 }  // namespace dor_eved

@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 constexpr char16_t kAppFolder[] = u"kestrune";
+constexpr size_t kMaxProfileName = 64;
 
 std::u16string WithSeparator(std::u16string folder) {
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
@@ -72,11 +73,38 @@ std::u16string ChooseEngineDataFolder(const UserFolderFacts& facts) {
 
 std::u16string ChooseConfigFile(const UserFolderFacts& facts,
                                 const std::function<bool(const std::u16string&)>& exists) {
-  std::u16string config_home = XdgBase(facts.xdg_config_home, facts.home, u".config");
-  if (!config_home.empty()) {
-    std::u16string own = config_home + kAppFolder + u"/config.ini";
-    if (exists(own)) return own;
+  return ChooseProfileConfigFile(facts, u"", exists);
+}
+
+bool IsProfileName(const std::u16string& name) {
+  if (name.empty() || name.size() > kMaxProfileName) return false;
+  for (char16_t c : name) {
+    bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+                 c == u'_';
+    if (!plain) return false;
   }
+  return true;
+}
+
+std::u16string ChooseProfileDataFolder(const UserFolderFacts& facts, const std::u16string& profile) {
+  if (profile.empty()) return ChooseEngineDataFolder(facts);
+  std::u16string data_home = XdgBase(facts.xdg_data_home, facts.home, u".local/share");
+  if (data_home.empty()) return facts.program_folder + u"cef_temp/profiles/" + profile + u"/";
+  return data_home + kAppFolder + u"/profiles/" + profile + u"/";
+}
+
+std::u16string OwnConfigFile(const UserFolderFacts& facts, const std::u16string& profile) {
+  std::u16string config_home = XdgBase(facts.xdg_config_home, facts.home, u".config");
+  if (config_home.empty()) return {};
+  std::u16string folder = config_home + kAppFolder + u"/";
+  if (!profile.empty()) folder += u"profiles/" + profile + u"/";
+  return folder + u"config.ini";
+}
+
+std::u16string ChooseProfileConfigFile(const UserFolderFacts& facts, const std::u16string& profile,
+                                       const std::function<bool(const std::u16string&)>& exists) {
+  std::u16string own = OwnConfigFile(facts, profile);
+  if (!own.empty() && exists(own)) return own;
   return facts.program_folder + u"config.ini";
 }
 
@@ -96,6 +124,18 @@ std::u16string EngineDataFolder(const std::u16string& program_folder) {
 
 std::u16string ConfigFile(const std::u16string& program_folder) {
   return ChooseConfigFile(CurrentUserFolderFacts(program_folder), IsUsableConfigFile);
+}
+
+std::u16string EngineDataFolder(const std::u16string& program_folder, const std::u16string& profile) {
+  return ChooseProfileDataFolder(CurrentUserFolderFacts(program_folder), profile);
+}
+
+std::u16string ConfigFile(const std::u16string& program_folder, const std::u16string& profile) {
+  return ChooseProfileConfigFile(CurrentUserFolderFacts(program_folder), profile, IsUsableConfigFile);
+}
+
+std::u16string OwnConfigFile(const std::u16string& program_folder, const std::u16string& profile) {
+  return OwnConfigFile(CurrentUserFolderFacts(program_folder), profile);
 }
 
 }  // namespace platform

@@ -84,7 +84,7 @@ def stop(process):
 class ClientRun:
     """The client in a program folder of its own against the demo platform."""
 
-    def __init__(self, out_dir, source_dir, uid, extra_env=None, before_start=None):
+    def __init__(self, out_dir, source_dir, uid, extra_env=None, before_start=None, launch_now=True):
         self.root = tempfile.mkdtemp(prefix="kestrune-e2e-")
         self.program = os.path.join(self.root, "program")
         os.makedirs(self.program)
@@ -99,8 +99,10 @@ class ClientRun:
         self.env.update(extra_env or {})
         self.request_log = os.path.join(self.root, "requests.log")
         open(self.request_log, "w").close()
+        self.cookie_log = os.path.join(self.root, "cookies.log")
         self.demo = subprocess.Popen([sys.executable, os.path.join(source_dir, "demo", "server.py"), "--quiet",
-                                      "--log", self.request_log], stdout=subprocess.PIPE, text=True)
+                                      "--log", self.request_log, "--cookie-log", self.cookie_log],
+                                     stdout=subprocess.PIPE, text=True)
         self.demo.stdout.readline()  # Serving.
         self.window_manager = None
         if os.environ.get("KESTRUNE_E2E_WINDOW_MANAGER") == "openbox":
@@ -108,12 +110,19 @@ class ClientRun:
                                                    stderr=subprocess.DEVNULL)
             wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
-        self.start_client()
+        self.more_clients = []
+        self.client = self.launch() if launch_now else None
+
+    def launch(self, *args):
+        """Starts the client (again) with `args`; the session stops it when it ends."""
+        client = subprocess.Popen([os.path.join(self.program, "kestrune"), *args], env=self.env, cwd=self.root,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.more_clients.append(client)
+        return client
 
     def start_client(self):
-        """Starts the client (again, after it was stopped: same folders)."""
-        self.client = subprocess.Popen([os.path.join(self.program, "kestrune")], env=self.env, cwd=self.root,
-                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        """Starts the client again, after it was stopped: same folders."""
+        self.client = self.launch()
 
     def make_environment(self):
         env = dict(os.environ)
@@ -138,7 +147,7 @@ class ClientRun:
         return env
 
     def close(self):
-        for process in (self.client, self.demo, self.window_manager):
+        for process in (*self.more_clients, self.demo, self.window_manager):
             stop(process)
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -146,6 +155,15 @@ class ClientRun:
     def requests(self):
         with open(self.request_log, encoding="utf-8") as f:
             return [line.rstrip("\n").split(" ", 1) for line in f if " " in line]
+
+    def cookies(self, path_pattern):
+        """The Cookie header of every main-site request whose path matches, in order."""
+        if not os.path.exists(self.cookie_log):
+            return []
+        with open(self.cookie_log, encoding="utf-8") as f:
+            lines = [line.rstrip("\n").split(" ", 2) for line in f]
+        return [(line + [""])[2] for line in lines
+                if len(line) >= 2 and int(line[0]) == MAIN_PORT and re.search(path_pattern, line[1])]
 
     def paths(self, port=None):
         return [path for p, path in self.requests() if port is None or int(p) == port]

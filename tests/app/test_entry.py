@@ -126,6 +126,55 @@ class StartFailures(unittest.TestCase):
         self.assertIn("The web-process module %s cannot be loaded" % module, engine_log(self.folder))
 
 
+class Options(unittest.TestCase):
+    """What the player's options answer, before any engine or window."""
+
+    def setUp(self):
+        # No "cef": options that end at once need no engine.
+        self.folder = program_folder(with_cef=None)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def test_help_and_version(self):
+        for args in (["--help"], ["-h"], ["--profile", "alt", "--help"]):
+            result = run(self.folder, *args)
+            self.assertEqual(result.returncode, 0, args)
+            self.assertIn("Usage: kestrune [--profile NAME]", result.stdout, args)
+            self.assertEqual(result.stderr, "", args)
+        result = run(self.folder, "--version")
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout, r"^kestrune \d+\.\d+")
+
+    def test_refused_command_lines_name_the_fault_and_show_the_usage(self):
+        cases = [(["--bogus"], "unknown option: --bogus"), (["alt"], "unknown option: alt"),
+                 (["--profile"], "needs a value"), (["--profile", "../x"], "not a plain name"),
+                 (["--profile", "x" * 65], "not a plain name"), (["--filename", "f"], "goes with --set-id")]
+        for args, message in cases:
+            result = run(self.folder, *args)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn(message, result.stderr, args)
+            self.assertIn("Usage: kestrune", result.stderr, args)
+            self.assertEqual(sorted(os.listdir(self.folder)), ["kestrune"], args)
+
+    def test_set_id_writes_the_accounts_identity(self):
+        home = os.path.join(self.folder, "home")
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "cfg"))
+        kestrune = os.path.join(self.folder, "kestrune")
+        for args in (["--set-id", "10086", "--filename", "s1"], ["--profile", "alt", "--set-id", " 7 ", "--filename", "s2"],
+                     ["--profile", "alt", "--set-id", "8"]):
+            result = subprocess.run([kestrune, *args], env=env, capture_output=True, text=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(home, "cfg", "kestrune", "config.ini"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), "[vopa]\nuid=10086\nfilename=s1\n")
+        # A second --set-id keeps the file name the account had.
+        with open(os.path.join(home, "cfg", "kestrune", "profiles", "alt", "config.ini"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), "[vopa]\nuid=8\nfilename=s2\n")
+        result = subprocess.run([kestrune, "--set-id", "a\nb"], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("one line", result.stderr)
+
+
 if __name__ == "__main__":
     EXECUTABLE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

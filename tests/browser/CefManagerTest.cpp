@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "base/LoopGuard.h"
@@ -28,7 +30,7 @@ class RuntimeFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     if (saved_path_) platform::SetEnvironmentVariable(u"PATH", *saved_path_);
-    std::system(("rm -rf " + folder_).c_str());
+    std::filesystem::remove_all(folder_);
   }
   std::u16string Folder() const { return platform::FromUtf8(folder_); }
   std::u16string Path() const { return platform::GetEnvironmentVariable(u"PATH").value_or(u"<unset>"); }
@@ -67,7 +69,7 @@ TEST_F(RuntimeFolderTest, PutsTheRuntimeFolderInFrontOfTheSearchPath) {
 TEST_F(RuntimeFolderTest, MissingRuntimeFolderChangesNothing) {
   platform::SetEnvironmentVariable(u"PATH", u"/bin");
   EXPECT_FALSE(CefManager::GetInstance()->PrepareRuntimeFolderIn(Folder()));
-  std::system(("touch " + folder_ + "cef").c_str());  // A file is not a folder.
+  std::ofstream(folder_ + "cef").put('x');  // A file is not a folder.
   EXPECT_FALSE(CefManager::GetInstance()->PrepareRuntimeFolderIn(Folder()));
   EXPECT_EQ(Path(), u"/bin");
 }

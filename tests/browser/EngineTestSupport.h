@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,7 @@ class EngineEnvironment : public ::testing::Environment {
     CefShutdown();
     base::ThreadManager::UnregisterThread();
     loop_.reset();
-    std::string remove = "rm -rf '" + data_folder_ + "'";
-    (void)std::system(remove.c_str());
+    std::filesystem::remove_all(data_folder_);
   }
 
   static platform::WindowHandle ResolveHost(ui::ControlHost* host);

@@ -37,3 +37,9 @@ TEST(GameTitleTest, PercentDecodingReadsLikeTheCLibrary) {
   };
   for (const auto& c : cases) EXPECT_EQ(PercentDecodeBytes(c.part), c.bytes) << platform::ToUtf8(c.part);
 }
+
+TEST(GameTitleTest, AccountInTitle) {
+  EXPECT_EQ(dor_eved::TitleWithAccount(u"风暴一区-Kestrune", u""), u"风暴一区-Kestrune");
+  EXPECT_EQ(dor_eved::TitleWithAccount(u"风暴一区-Kestrune", u"alt_2"), u"风暴一区-Kestrune (alt_2)");
+}
+

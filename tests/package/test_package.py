@@ -21,13 +21,16 @@ import tempfile
 import unittest
 
 SOURCE_DIR = None
-VERSION = None
+VERSION = None          # The package's, from debian/changelog.
+PROJECT_VERSION = None  # The client's own.
 
 sys.dont_write_bytecode = True  # Nothing left in the source tree.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 from test_client import LOGIN_OFFSET, SHADOW, click, visible_windows, wait_for  # noqa: E402
 
 PROGRAM = "usr/lib/kestrune"
+SHARED = "usr/share/kestrune"
+APP_ID = "org.kestrune.Kestrune"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 PLAYER_CONFIG = "[vopa]\nuid=4242\nfilename=player\n"
 ACCESS_PAGE = r"^/game/s/wdAccess/\?name=vopa&uid=4242&suid=player$"
@@ -123,57 +126,139 @@ class Package(unittest.TestCase):
             for library in needed_libraries(os.path.join(self.tree, binary)):
                 self.assertTrue(depends & packages_of(library), "%s: %s" % (binary, library))
 
-        for name in ("kestrune", "kestrune-layout", "config.ini", "cef/libkestrune_render.so",
-                     "resources/themes/default/cef/basic.xml", "resources/lang/zh_CN/gdstrings.ini"):
+        # The program folder keeps the client's layout; what does not depend on
+        # the architecture is reached through links into /usr/share/kestrune,
+        # and the shipped identity is the conffile in /etc.
+        for name in ("kestrune", "kestrune-layout", "cef/libkestrune_render.so",
+                     "resources/themes/default/cef/basic.xml", "resources/lang/zh_CN/gdstrings.ini",
+                     "resources/pages/stopped.html", "cef/PepperFlash/ruffle.js", "cef/PepperFlash/LICENSE_MIT"):
             self.assertTrue(os.path.isfile(os.path.join(self.tree, PROGRAM, name)), name)
+        self.assertEqual(os.readlink(os.path.join(self.tree, PROGRAM, "resources")), "../../share/kestrune/resources")
+        self.assertEqual(os.readlink(os.path.join(self.tree, PROGRAM, "cef/PepperFlash")),
+                         "../../../share/kestrune/PepperFlash")
+        self.assertEqual(os.readlink(os.path.join(self.tree, PROGRAM, "config.ini")), "/etc/kestrune/config.ini")
+        with open(os.path.join(self.tree, "etc/kestrune/config.ini")) as f:
+            self.assertIn("[vopa]", f.read())
+        in_lib = [p for p in walk_tree(self.tree) if p.startswith(PROGRAM + "/")]
+        for path in in_lib:
+            full = os.path.join(self.tree, path)
+            self.assertTrue(os.path.islink(full) or os.path.isdir(full) or is_elf(full), path)
         self.assertFalse(os.path.exists(os.path.join(self.tree, PROGRAM, "cef_temp")))
         for binary in ("kestrune", "cef/libkestrune_render.so"):
-            sections = run("readelf", "-S", os.path.join(self.tree, PROGRAM, binary)).stdout
-            self.assertNotIn(".debug_info", sections, binary)
+            path = os.path.join(self.tree, PROGRAM, binary)
+            self.assertNotIn(".debug_info", run("readelf", "-S", path).stdout, binary)
+            # Debian's hardening: bound at start, read-only relocations, fortified calls.
+            self.assertRegex(run("readelf", "--dynamic", path).stdout, r"\(FLAGS\).*BIND_NOW", binary)
+            self.assertIn("GNU_RELRO", run("readelf", "--program-headers", path).stdout, binary)
+            self.assertRegex(run("readelf", "--dyn-syms", "--wide", path).stdout, r"__\w+_chk@", binary)
         self.assertEqual(os.readlink(os.path.join(self.tree, "usr/games/kestrune")), "../lib/kestrune/kestrune")
 
         share = os.path.join(self.tree, "usr/share")
         for size in ICON_SIZES:
             icon = os.path.join(share, "icons/hicolor/%dx%d/apps/kestrune.png" % (size, size))
             self.assertEqual(run("identify", "-format", "%w %h", icon).stdout, "%d %d" % (size, size))
-        for name in ("doc/kestrune/copyright", "doc/kestrune/changelog.gz", "man/man6/kestrune.6.gz",
-                     "lintian/overrides/kestrune"):
+        for name in ("doc/kestrune/copyright", "doc/kestrune/changelog.Debian.gz", "man/man6/kestrune.6.gz"):
             self.assertTrue(os.path.isfile(os.path.join(share, name)), name)
         with open(os.path.join(share, "doc/kestrune/copyright")) as f:
-            self.assertIn("Files: usr/lib/kestrune/cef/PepperFlash/*\n", f.read())
+            copyright = f.read()
+        self.assertIn("Files: usr/share/kestrune/PepperFlash/*\n", copyright)
+        self.assertIn("MPL-2.0", copyright)
+        # Every crate the Flash runtime's wasm names is in the copyright file.
+        wasm = [n for n in os.listdir(os.path.join(self.tree, SHARED, "PepperFlash")) if n.endswith(".wasm")]
+        self.assertTrue(wasm)
+        for name in wasm:
+            with open(os.path.join(self.tree, SHARED, "PepperFlash", name), "rb") as f:
+                crates = set(re.findall(rb"/([A-Za-z0-9_-]+?)-(\d+\.\d+\.\d+)/src/", f.read()))
+            self.assertGreater(len(crates), 50, name)
+            for crate, version in crates:
+                self.assertIn("%s %s" % (crate.decode(), version.decode()), " ".join(copyright.split()), name)
 
-        # Nothing runs on install or removal, so dpkg removes exactly what it unpacked.
+        # The scripts only turn the folders of older packages into links; the
+        # shipped identity is a conffile.
         control = run("sh", "-c", 'dpkg-deb --ctrl-tarfile "$0" | tar -t', self.deb).stdout.split()
         self.assertEqual(sorted(os.path.basename(m) for m in control if m not in ("./", ".")),
-                         ["control", "md5sums"])
+                         ["conffiles", "control", "md5sums", "postinst", "postrm", "preinst"])
+        self.assertEqual(run("dpkg-deb", "--info", self.deb, "conffiles").stdout, "/etc/kestrune/config.ini\n")
 
-    def test_lintian_finds_no_errors_or_warnings(self):
-        result = run("lintian", "--fail-on", "error,warning", "--display-info", self.deb)
+    def test_lintian_finds_nothing_even_pedantic(self):
+        result = run("lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,info,pedantic", self.deb)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_desktop_entry_and_metainfo_validate(self):
         share = os.path.join(self.tree, "usr/share")
-        result = run("desktop-file-validate", os.path.join(share, "applications/kestrune.desktop"))
+        result = run("desktop-file-validate", os.path.join(share, "applications", APP_ID + ".desktop"))
         self.assertEqual((result.returncode, result.stdout), (0, ""), result.stderr)
         metainfo = [os.path.join(share, "metainfo", n) for n in os.listdir(os.path.join(share, "metainfo"))]
-        self.assertEqual(len(metainfo), 1)
+        self.assertEqual(metainfo, [os.path.join(share, "metainfo", APP_ID + ".metainfo.xml")])
         result = run("appstreamcli", "validate", "--no-net", "--pedantic", *metainfo)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         with open(metainfo[0]) as f:
-            self.assertIn('<release version="%s"' % VERSION, f.read())
+            text = f.read()
+        self.assertIn('<release version="%s"' % PROJECT_VERSION, text)
+        self.assertIn('<launchable type="desktop-id">%s.desktop</launchable>' % APP_ID, text)
+        self.assertIn('<content_attribute id="money-purchasing">intense</content_attribute>', text)
 
-    def test_removal_takes_what_was_installed_and_leaves_player_data(self):
-        system = os.path.join(self.root, "system")
+    def dpkg_root(self, name):
+        """A dpkg root of its own and the dpkg command for it."""
+        system = os.path.join(self.root, name)
         admin = os.path.join(system, "var/lib/dpkg")
         for folder in ("info", "updates", "triggers"):
             os.makedirs(os.path.join(admin, folder))
         open(os.path.join(admin, "status"), "w").close()
+        return system, ["dpkg", "--root", system, "--admindir", admin, "--force-depends", "--force-not-root",
+                        "--force-script-chrootless"]
+
+    def older_build(self):
+        """This package as the build before /usr/share/kestrune made it: the
+        program folder whole in /usr/lib, no conffile, no scripts, version 0.1."""
+        work = os.path.join(self.root, "older")
+        subprocess.run(["dpkg-deb", "-R", self.deb, work], check=True)
+        program, shared = os.path.join(work, PROGRAM), os.path.join(work, SHARED)
+        for link, target in (("resources", "resources"), ("cef/PepperFlash", "PepperFlash")):
+            os.remove(os.path.join(program, link))
+            shutil.copytree(os.path.join(shared, target), os.path.join(program, link))
+        os.remove(os.path.join(program, "config.ini"))
+        shutil.copy(os.path.join(work, "etc/kestrune/config.ini"), os.path.join(program, "config.ini"))
+        shutil.rmtree(shared)
+        shutil.rmtree(os.path.join(work, "etc"))
+        for name in ("conffiles", "preinst", "postinst", "postrm", "md5sums"):
+            os.remove(os.path.join(work, "DEBIAN", name))
+        control = os.path.join(work, "DEBIAN", "control")
+        with open(control) as f:
+            text = re.sub(r"(?m)^Version: .*$", "Version: 0.1", f.read())
+        with open(control, "w") as f:
+            f.write(text)
+        older = os.path.join(self.root, "kestrune_0.1_older.deb")
+        built = run("dpkg-deb", "--root-owner-group", "-b", work, older)
+        self.assertEqual(built.returncode, 0, built.stderr)
+        return older
+
+    def test_a_newer_build_upgrades_an_older_one(self):
+        older = self.older_build()
+        system, dpkg = self.dpkg_root("upgraded")
+        status = ["dpkg-query", "--admindir", os.path.join(system, "var/lib/dpkg"), "-W", "-f", "${Version}", "kestrune"]
+        self.assertEqual(run(*dpkg, "--install", older).returncode, 0)
+        self.assertEqual(run(*status).stdout, "0.1")
+        self.assertTrue(os.path.isdir(os.path.join(system, PROGRAM, "resources")))
+        self.assertFalse(os.path.islink(os.path.join(system, PROGRAM, "resources")))
+
+        upgraded = run(*dpkg, "--install", self.deb)
+        self.assertEqual(upgraded.returncode, 0, upgraded.stdout + upgraded.stderr)
+        self.assertEqual(run(*status).stdout, VERSION)
+        for link in ("resources", "cef/PepperFlash", "config.ini"):
+            self.assertTrue(os.path.islink(os.path.join(system, PROGRAM, link)), link)
+        self.assertTrue(os.path.isfile(os.path.join(system, SHARED, "resources/themes/default/cef/basic.xml")))
+        self.assertTrue(os.path.isfile(os.path.join(system, "etc/kestrune/config.ini")))
+        self.assertFalse([p for p in walk_tree(system) if p.endswith((".dpkg-backup", ".dpkg-tmp", ".dpkg-new"))])
+        # Versions compare as apt compares them.
+        self.assertEqual(run("dpkg", "--compare-versions", VERSION, "gt", "0.1").returncode, 0)
+
+    def test_removal_takes_what_was_installed_and_leaves_player_data(self):
+        system, dpkg = self.dpkg_root("system")
         player_data = os.path.join(system, "home/player/.local/share/kestrune/cef_temp/cef.log")
         os.makedirs(os.path.dirname(player_data))
         open(player_data, "w").close()
 
-        dpkg = ["dpkg", "--root", system, "--admindir", admin, "--force-depends", "--force-not-root",
-                "--force-script-chrootless"]
         installed = run(*dpkg, "--install", self.deb)
         self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
         self.assertTrue(os.path.isfile(os.path.join(system, PROGRAM, "kestrune")))
@@ -181,7 +266,7 @@ class Package(unittest.TestCase):
         removed = run(*dpkg, "--purge", "kestrune")
         self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
 
-        left = [path for path in walk_tree(system) if path.startswith("usr")]
+        left = [path for path in walk_tree(system) if path.startswith(("usr", "etc"))]
         self.assertEqual([p for p in left if not os.path.isdir(os.path.join(system, p))], [])
         self.assertFalse(os.path.exists(os.path.join(system, PROGRAM)))
         self.assertTrue(os.path.isfile(player_data))
@@ -287,4 +372,5 @@ class Player(unittest.TestCase):
 if __name__ == "__main__":
     SOURCE_DIR = os.path.abspath(sys.argv.pop(1))
     VERSION = sys.argv.pop(1)
+    PROJECT_VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

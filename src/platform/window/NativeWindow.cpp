@@ -8,8 +8,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/window/WindowApi.h"
+#include "platform/window/WindowIcon.h"
 #include "platform/window/WindowRegistry.h"
 
 namespace platform {
@@ -85,6 +87,7 @@ void NativeWindow::DeleteSoon(NativeWindow* window) {
 }
 
 void NativeWindow::BuildWidgets() {
+  SetDefaultWindowIcon(GetProgramFolder());
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>::Ref(window);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);

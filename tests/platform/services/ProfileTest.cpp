@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -108,5 +109,5 @@ TEST(PathsTest, FolderAndDirectoryTree) {
   std::ofstream(root + "/file") << "x";
   EXPECT_FALSE(platform::CreateDirectoryTree(platform::FromUtf8(root + "/file/sub")));
   EXPECT_FALSE(platform::DirectoryExists(platform::FromUtf8(root + "/file")));
-  std::system(("rm -rf " + root).c_str());
+  std::filesystem::remove_all(root);
 }

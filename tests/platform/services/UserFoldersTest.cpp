@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/Text.h"
 #include "platform/UserFolders.h"
@@ -105,6 +106,40 @@ TEST(UserFoldersTest, ConfigFileOfThePlayerOnlyWhenARegularReadableFileWithConte
   if (saved) setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
   std::system(("rm -rf '" + root + "'").c_str());
+}
+
+TEST(UserFoldersTest, ProfileNames) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"alice", true}, {u"Alt_2-b", true}, {std::u16string(64, u'a'), true},
+      {u"", false}, {std::u16string(65, u'a'), false}, {u"..", false}, {u"a/b", false},
+      {u"a b", false}, {u"-", true}, {u"ä", false}, {u"a.b", false}, {u"a\n", false},
+  };
+  for (const auto& [name, valid] : cases) EXPECT_EQ(platform::IsProfileName(name), valid) << platform::ToUtf8(name);
+}
+
+TEST(UserFoldersTest, ProfileFolders) {
+  // A profile's data is the player's whatever the program folder allows; the
+  // default account keeps its own choice.
+  UserFolderFacts writable{kProgram, true, u"/home/p", u"", u""};
+  EXPECT_EQ(platform::ChooseProfileDataFolder(writable, u"alt"), u"/home/p/.local/share/kestrune/profiles/alt/");
+  EXPECT_EQ(platform::ChooseProfileDataFolder(writable, u""), u"/usr/lib/kestrune/cef_temp/");
+  UserFolderFacts xdg{kProgram, false, u"/home/p", u"/data", u"/cfg"};
+  EXPECT_EQ(platform::ChooseProfileDataFolder(xdg, u"alt"), u"/data/kestrune/profiles/alt/");
+  UserFolderFacts homeless{kProgram, false, u"", u"", u""};
+  EXPECT_EQ(platform::ChooseProfileDataFolder(homeless, u"alt"), u"/usr/lib/kestrune/cef_temp/profiles/alt/");
+
+  EXPECT_EQ(platform::OwnConfigFile(xdg, u"alt"), u"/cfg/kestrune/profiles/alt/config.ini");
+  EXPECT_EQ(platform::OwnConfigFile(xdg, u""), u"/cfg/kestrune/config.ini");
+  EXPECT_EQ(platform::OwnConfigFile(homeless, u"alt"), u"");
+
+  // Another account's identity, the default one's included, is never read
+  // for a profile: without its own file it gets the one shipped with the program.
+  std::set<std::u16string> existing{u"/cfg/kestrune/config.ini", u"/cfg/kestrune/profiles/b/config.ini"};
+  auto exists = [&](const std::u16string& path) { return existing.count(path) > 0; };
+  EXPECT_EQ(platform::ChooseProfileConfigFile(xdg, u"b", exists), u"/cfg/kestrune/profiles/b/config.ini");
+  EXPECT_EQ(platform::ChooseProfileConfigFile(xdg, u"alt", exists), u"/usr/lib/kestrune/config.ini");
+  EXPECT_EQ(platform::ChooseProfileConfigFile(xdg, u"", exists), u"/cfg/kestrune/config.ini");
+  EXPECT_EQ(platform::ChooseProfileConfigFile(homeless, u"b", exists), u"/usr/lib/kestrune/config.ini");
 }
 
 }  // namespace
