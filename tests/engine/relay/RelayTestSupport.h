@@ -6,6 +6,7 @@
 // page that does not read).
 #include <arpa/inet.h>
 #include <libsoup/soup.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -24,6 +25,17 @@
 #include <vector>
 
 namespace relay_test {
+
+// The platform site the tests' relays let in ("host[:port]"), and the origin
+// its pages send.
+inline constexpr const char* kSite = "game.example:8632";
+inline constexpr const char* kPageOrigin = "http://game.example:8632";
+
+// Bytes this process has allocated now, whichever thread did it.
+inline size_t HeapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // Runs the default main context until |done| (false after |seconds|).
 inline bool RunUntil(const std::function<bool()>& done, int seconds = 30) {
@@ -160,9 +172,9 @@ class TcpServer {
 // A page's socket: a libsoup WebSocket client on the default main context.
 class PageSocket {
  public:
-  PageSocket(SoupSession* session, const std::string& url) {
+  PageSocket(SoupSession* session, const std::string& url, const char* origin = kPageOrigin) {
     message_ = soup_message_new("GET", url.c_str());
-    soup_session_websocket_connect_async(session, message_, nullptr, nullptr, G_PRIORITY_DEFAULT, nullptr,
+    soup_session_websocket_connect_async(session, message_, origin, nullptr, G_PRIORITY_DEFAULT, nullptr,
                                          &PageSocket::OnConnected, this);
   }
   ~PageSocket() {
@@ -227,10 +239,14 @@ class RawClient {
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
 
-  static std::string Handshake(const std::string& path) {
+  // A browser's handshake; |headers| come before the blank line ("Origin:
+  // ...\r\n" and the like).
+  static std::string Handshake(const std::string& path,
+                               const std::string& headers = std::string("Origin: ") + kPageOrigin + "\r\n") {
     return "GET " + path +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+           headers + "\r\n";
   }
   // Sends |request| and answers the status code of the response head (0 when
   // there is none).
@@ -244,9 +260,17 @@ class RawClient {
   }
   bool SendBinary(std::string_view payload) { return SendAll(fd_, Frame(payload)); }
   bool SendBytes(std::string_view bytes) { return SendAll(fd_, bytes); }
-  // A binary frame as a client sends it: masked.
-  static std::string Frame(std::string_view payload) {
-    std::string frame = "\x82";
+  int fd() const { return fd_; }
+  // Gives up blocking sends and receives after |seconds|.
+  void SetTimeout(int seconds) {
+    timeval limit{seconds, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  // A frame as a client sends it: masked. |head| is its first byte: the
+  // final flag and the opcode (a whole binary message by default).
+  static std::string Frame(std::string_view payload, unsigned char head = 0x82) {
+    std::string frame(1, static_cast<char>(head));
     if (payload.size() < 126) {
       frame += static_cast<char>(0x80 | payload.size());
     } else {
