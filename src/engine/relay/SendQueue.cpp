@@ -1,6 +1,7 @@
 #include "engine/relay/SendQueue.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace engine {
 
@@ -12,10 +13,11 @@ const guint8* SendQueue::Chunk::data() const {
   return whole ? static_cast<const guint8*>(g_bytes_get_data(whole, nullptr)) : shared->data;
 }
 
-// A shared chunk is allocated whole when it is made, so its allocation is
-// known without asking GLib.
+// A shared chunk is allocated whole when it is made. A message libsoup
+// hands over lies in the array it assembled it in, whose allocation grows by
+// powers of two to more than the message (a 32 KiB message takes 64 KiB).
 size_t SendQueue::Chunk::Cost() const {
-  return (whole ? g_bytes_get_size(whole) : kChunkBytes) + kChunkCost;
+  return (whole ? std::bit_ceil(g_bytes_get_size(whole) + 1) : kChunkBytes) + kChunkCost;
 }
 
 SendQueue::~SendQueue() {

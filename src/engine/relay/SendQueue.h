@@ -12,7 +12,8 @@ namespace engine {
 // by one, each would cost far more than its byte (its GBytes, a queue slot,
 // the allocator's rounding). So small messages are copied into shared chunks
 // and large ones are kept as they came, and cost() counts what is held: the
-// chunks' whole allocations plus a fixed charge per chunk. Flow control
+// chunks' whole allocations (as far as they can be known) plus a fixed charge
+// per chunk. Flow control
 // counts cost(), so memory stays within the limit whatever the sizes.
 class SendQueue {
  public:

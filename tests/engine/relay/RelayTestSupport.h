@@ -114,8 +114,16 @@ inline int ConnectLoopback(int port, bool* connected = nullptr) {
 class TcpServer {
  public:
   using Handler = std::function<void(int fd)>;
-  explicit TcpServer(Handler handler) : handler_(std::move(handler)) {
+  // |small_window|: the connections take little before the server reads:
+  // a small receive buffer, and small segments, so that the sender's kernel
+  // keeps little too (it sizes its send buffer by the segment size).
+  explicit TcpServer(Handler handler, bool small_window = false) : handler_(std::move(handler)) {
     listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (small_window) {
+      int buffer = 4 << 10, segment = 536;
+      setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+      setsockopt(listen_fd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -273,6 +281,10 @@ class RawClient {
     std::string frame(1, static_cast<char>(head));
     if (payload.size() < 126) {
       frame += static_cast<char>(0x80 | payload.size());
+    } else if (payload.size() <= 0xFFFF) {  // the shortest length field is the only valid one
+      frame += static_cast<char>(0x80 | 126);
+      frame += static_cast<char>(payload.size() >> 8);
+      frame += static_cast<char>(payload.size() & 0xFF);
     } else {
       frame += static_cast<char>(0x80 | 127);
       for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(uint64_t(payload.size()) >> shift);

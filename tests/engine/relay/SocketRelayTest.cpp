@@ -414,9 +414,13 @@ TEST_F(SocketRelayTest, StoppingClosesOpenConnections) {
   relay_->Stop();  // again: nothing happens
 }
 
-// Sends |batch| (whole frames) over and over without blocking, until the
-// connection has taken nothing for a second; answers the bytes sent.
-size_t FloodUntilStalled(int fd, const std::string& batch) {
+// Sends |batch| (whole frames) over and over without blocking, until
+// |paused| and the connection has taken nothing for a second; answers the
+// bytes sent. A small send buffer makes any reading on the other side show at
+// once.
+size_t FloodUntilStalled(int fd, const std::string& batch, const std::function<bool()>& paused) {
+  int small = 32 << 10;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
   size_t sent = 0;
   size_t offset = 0;
   auto give_up = std::chrono::steady_clock::now() + 90s;
@@ -429,7 +433,7 @@ size_t FloodUntilStalled(int fd, const std::string& batch) {
     }
     if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
     pollfd writable{fd, POLLOUT, 0};
-    if (poll(&writable, 1, 1000) == 0) break;
+    if (poll(&writable, 1, 1000) == 0 && paused()) break;
   }
   return sent;
 }
@@ -438,24 +442,32 @@ size_t FloodUntilStalled(int fd, const std::string& batch) {
 // not only in payload bytes: a page sending one-byte messages must not make
 // it keep a record per byte.
 TEST_F(SocketRelayTest, ASlowServerKeepsTheRelaysMemoryBoundedWhateverTheMessageSize) {
-  for (size_t size : {size_t{1}, size_t{100}, size_t{32} << 10}) {
+  for (size_t size : {size_t{32} << 10, size_t{100}, size_t{1}}) {
     SCOPED_TRACE("messages of " + std::to_string(size) + " bytes");
     std::promise<void> start_reading;
     std::shared_future<void> go = start_reading.get_future().share();
-    TcpServer server([&](int fd) {
-      go.wait();
-      Receive(fd);
-    });
-    StartRelay({server.port()});
+    // Little room in the kernels: what the server does not read waits in
+    // the relay.
+    TcpServer server(
+        [&](int fd) {
+          go.wait();
+          Receive(fd);
+        },
+        true);
+    StartRelay({server.port()}, SmallBuffers());
     auto page = std::make_unique<RawClient>(RelayPort());
     EXPECT_EQ(page->Request(RawClient::Handshake(PathOf(Url()))), 101);
     std::string batch;
     while (batch.size() < (256 << 10)) batch += RawClient::Frame(Pattern(size, 17));
     size_t heap = HeapInUse();
-    size_t sent = FloodUntilStalled(page->fd(), batch);
+    // The relay's own count tells when it has paused; the heap is measured.
+    size_t sent = FloodUntilStalled(page->fd(), batch, [&] {
+      return relay_->stats().peak_buffered > relay_->limits().buffer_bytes / 2;
+    });
     size_t growth = HeapInUse() > heap ? HeapInUse() - heap : 0;
     EXPECT_GT(sent, relay_->limits().buffer_bytes / 2) << "the relay took messages";
     EXPECT_LT(growth, relay_->limits().buffer_bytes * 3) << "sent " << sent << " bytes";
+    std::cerr << "DEBUG size " << size << " sent " << sent << " growth " << growth << " peak " << relay_->stats().peak_buffered << " conns " << relay_->stats().connections << "\n";
     start_reading.set_value();
     page.reset();
     relay_.reset();
