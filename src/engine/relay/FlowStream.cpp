@@ -435,6 +435,12 @@ void FlowStream::SetReadPaused(bool paused) {
   SetInputPaused(AsFlowIOStream(stream_.get())->input, paused);
 }
 
+void FlowStream::StopReading() {
+  KestruneFlowInput* input = AsFlowIOStream(stream_.get())->input;
+  input->stopped = TRUE;
+  SetInputPaused(input, true);
+}
+
 bool FlowStream::read_paused() const {
   return AsFlowIOStream(stream_.get())->input->paused;
 }

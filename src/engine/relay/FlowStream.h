@@ -35,6 +35,8 @@ class FlowStream {
   GIOStream* stream() const { return stream_.get(); }
   void SetReadPaused(bool paused);
   bool read_paused() const;
+  // Pauses reading for good.
+  void StopReading();
   // Stops reading for good once a message grows past |max_message_bytes|
   // and then calls |on_over|, from inside libsoup's reading.
   void SetMessageLimit(size_t max_message_bytes, std::function<void()> on_over);

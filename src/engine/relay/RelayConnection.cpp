@@ -460,9 +460,12 @@ void RelayConnection::Abort() {
   if (state_ == State::kConnecting) Answer(SOUP_STATUS_SERVICE_UNAVAILABLE);
   ReleaseMessage();
   // The close frame goes out now if it can; libsoup closes the connection
-  // once the WebSocket object is released.
+  // once the WebSocket object is released. Until then nothing more is read
+  // from the page: a page that keeps sending would keep the relay's thread
+  // busy while it stops.
   if (ws_ && soup_websocket_connection_get_state(ws_.get()) == SOUP_WEBSOCKET_STATE_OPEN)
     soup_websocket_connection_close(ws_.get(), SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+  if (flow_) flow_->StopReading();
   CloseTcp();
   Finish();
 }

@@ -228,7 +228,9 @@ void SocketRelay::Shutdown() {
   connections_.clear();
   server_.reset();
   client_.reset();
-  while (g_main_context_iteration(context_, FALSE)) {
+  // What is left to dispatch, but not for ever.
+  deadline = std::chrono::steady_clock::now() + kShutdownGrace;
+  while (std::chrono::steady_clock::now() < deadline && g_main_context_iteration(context_, FALSE)) {
   }
 }
 

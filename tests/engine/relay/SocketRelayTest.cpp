@@ -275,6 +275,8 @@ TEST_F(SocketRelayTest, TheServerClosingFirstClosesThePageAfterEverything) {
 
 // Closing a TCP connection with bytes unread resets it, and a reset loses
 // what the server has not read yet: the relay reads the server out first.
+// The server reads slowly, so that the page's last message is still on its
+// way when the relay closes.
 TEST_F(SocketRelayTest, ThePageClosingFirstEndsTheServersStreamAfterEverything) {
   struct Heard {
     std::string data;
@@ -284,7 +286,8 @@ TEST_F(SocketRelayTest, ThePageClosingFirstEndsTheServersStreamAfterEverything) 
     for (size_t size : {size_t{10}, size_t{256} << 10}) {
       SCOPED_TRACE(std::string(streaming ? "streaming" : "idle") + " server, last message of " + std::to_string(size));
       std::promise<Heard> heard;
-      TcpServer server([&](int fd) {
+      TcpServer server(
+          [&](int fd) {
         std::atomic<bool> done{false};
         std::thread talker;
         if (streaming) {
@@ -294,14 +297,18 @@ TEST_F(SocketRelayTest, ThePageClosingFirstEndsTheServersStreamAfterEverything) 
           });
         }
         std::string data;
-        char buffer[65536];
+        char buffer[4096];
         ssize_t got;
-        while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) data.append(buffer, static_cast<size_t>(got));
+        while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) {
+          data.append(buffer, static_cast<size_t>(got));
+          std::this_thread::sleep_for(1ms);
+        }
         done = true;
         shutdown(fd, SHUT_WR);
         if (talker.joinable()) talker.join();
         heard.set_value({std::move(data), got == 0});
-      });
+          },
+          true);
       StartRelay({server.port()});
       PageSocket page(session_, Url());
       ASSERT_TRUE(page.WaitOpen());
@@ -467,15 +474,15 @@ TEST_F(SocketRelayTest, ASlowServerKeepsTheRelaysMemoryBoundedWhateverTheMessage
     size_t growth = HeapInUse() > heap ? HeapInUse() - heap : 0;
     EXPECT_GT(sent, relay_->limits().buffer_bytes / 2) << "the relay took messages";
     EXPECT_LT(growth, relay_->limits().buffer_bytes * 3) << "sent " << sent << " bytes";
-    std::cerr << "DEBUG size " << size << " sent " << sent << " growth " << growth << " peak " << relay_->stats().peak_buffered << " conns " << relay_->stats().connections << "\n";
     start_reading.set_value();
     page.reset();
     relay_.reset();
   }
 }
 
-// The relay's thread always has a ready socket while both sides stream; its
-// stop must not wait behind them. (A hang guard, not a speed target.)
+// The relay's thread always has a ready socket while pages and servers
+// stream both ways; its stop must not wait behind them. (A hang guard, not a
+// speed target.)
 TEST_F(SocketRelayTest, StopReturnsWhileBothSidesStream) {
   TcpServer server([](int fd) {
     std::thread reader([fd] { Receive(fd); });
@@ -486,14 +493,20 @@ TEST_F(SocketRelayTest, StopReturnsWhileBothSidesStream) {
     reader.join();
   });
   StartRelay({server.port()});
-  RawClient page(RelayPort());
-  ASSERT_EQ(page.Request(RawClient::Handshake(PathOf(Url()))), 101);
-  std::thread writer([&] {
-    const std::string frame = RawClient::Frame(std::string(16 << 10, 'p'));
-    while (page.SendBytes(frame)) {
-    }
-  });
-  std::thread reader([&] { Receive(page.fd()); });
+  constexpr int kPages = 8;
+  std::vector<std::unique_ptr<RawClient>> pages;
+  std::vector<std::thread> peers;
+  for (int i = 0; i < kPages; ++i) {
+    pages.push_back(std::make_unique<RawClient>(RelayPort()));
+    RawClient& page = *pages.back();
+    EXPECT_EQ(page.Request(RawClient::Handshake(PathOf(Url()))), 101);
+    peers.emplace_back([&page] {
+      const std::string frame = RawClient::Frame(std::string(16 << 10, 'p'));
+      while (page.SendBytes(frame)) {
+      }
+    });
+    peers.emplace_back([&page] { Receive(page.fd()); });
+  }
   std::this_thread::sleep_for(500ms);
 
   auto start = std::chrono::steady_clock::now();
@@ -509,9 +522,8 @@ TEST_F(SocketRelayTest, StopReturnsWhileBothSidesStream) {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   stopper.join();
-  shutdown(page.fd(), SHUT_RDWR);
-  writer.join();
-  reader.join();
+  for (auto& page : pages) shutdown(page->fd(), SHUT_RDWR);
+  for (std::thread& peer : peers) peer.join();
 }
 
 // libsoup bounds each frame of a message, not the message it assembles from
@@ -537,7 +549,7 @@ TEST_F(SocketRelayTest, AMessageOfEndlessFragmentsClosesWith1009AndMemoryStaysBo
   while (page.ReadFrame(opcode, payload) && opcode != 8) {
   }
   EXPECT_EQ(opcode, 8) << "a close frame";
-  ASSERT_GE(payload.size(), 2u);
+  payload.resize(std::max<size_t>(payload.size(), 2));
   EXPECT_EQ((static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]),
             SOUP_WEBSOCKET_CLOSE_TOO_BIG);
   EXPECT_LT(HeapInUse(), heap + (4 << 20));
