@@ -64,8 +64,8 @@ bool HasBody(SoupServerMessage* message) {
   }
 }
 
-// The page's origin, as its browser sent it; empty when there is none or
-// more than one.
+// The page's origin, as its browser sent it; empty when there is none. Two
+// "Origin" headers come joined by a comma, which is no origin at all.
 std::string OriginOf(SoupServerMessage* message) {
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   const char* origin = soup_message_headers_get_list(headers, "Origin");
