@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
   // "trips": the round trips only (for a profiler).
   const bool trips_only = argc > 1 && std::string(argv[1]) == "trips";
   relay_test::TcpServer server(&Serve);
-  std::unique_ptr<engine::SocketRelay> relay = engine::SocketRelay::Start({{"127.0.0.1", server.port()}});
+  std::unique_ptr<engine::SocketRelay> relay = engine::SocketRelay::Start({{"127.0.0.1", server.port()}},
+                                                                          engine::ParseSocketSites(relay_test::kSite));
   if (!relay) {
     std::fprintf(stderr, "the relay did not start\n");
     return 1;

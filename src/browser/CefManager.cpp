@@ -115,6 +115,9 @@ void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& se
   settings.multi_threaded_message_loop = 1;
   settings.windowless_rendering_enabled = offscreen_rendering_ ? 1 : 0;
   settings.game_socket_endpoints = CefString(KESTRUNE_GAME_SOCKETS);
+  // The game's own pages and the platform's main site; not payment, nor
+  // anything they embed.
+  settings.game_socket_sites = CefString(KESTRUNE_GAME_SOCKET_SITES);
 }
 
 void CefManager::Shutdown() {

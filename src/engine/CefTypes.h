@@ -178,6 +178,11 @@ struct CefSettings {
   // comma-separated. The engine relays them through a WebSocket server on
   // loopback (engine/relay/SocketRelay.h). Empty: no relay.
   CefString game_socket_endpoints;
+  // The platform's sites whose pages may use the game sockets: "host[:port]"
+  // entries, comma-separated, each standing for its http and https origin.
+  // Frames of other origins get no socket configuration and the relay
+  // refuses them. Empty: no page may.
+  CefString game_socket_sites;
   // The engine runtime folder (the web-process extension module, the Flash
   // runtime). Empty: "cef" beside the executable. Tests point it at a
   // runtime of their own.

@@ -144,7 +144,8 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   // the environment.
   InstallFlashFonts();
   // The relay first: every frame's Flash configuration maps its endpoints.
-  socket_relay_ = SocketRelay::StartForList(settings.game_socket_endpoints.ToString());
+  socket_relay_ =
+      SocketRelay::StartForList(settings.game_socket_endpoints.ToString(), settings.game_socket_sites.ToString());
   if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
   SetUpFlash(command_line, runtime);
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
@@ -164,7 +165,9 @@ void EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
   FlashNetScheme::Register(context_.get());
   std::vector<FlashSocketProxy> proxies;
   for (const SocketProxy& proxy : socket_proxies_) proxies.push_back({proxy.host, proxy.port, proxy.url});
-  content_manager_ = flash_->MakeContentManager(proxies);
+  std::vector<std::string> origins;
+  if (socket_relay_) origins = socket_relay_->origins();
+  content_manager_ = flash_->MakeContentManager(proxies, origins);
   std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
   LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
 }

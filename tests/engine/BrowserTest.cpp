@@ -544,7 +544,10 @@ TEST_F(BrowserTest, DestroyingTheHostWhileLoadingClosesTheBrowser) {
 // socket relay to a TCP server and back.
 TEST_F(BrowserTest, APagesWebSocketReachesATcpServerThroughTheSocketRelay) {
   relay_test::TcpServer game_server(&relay_test::Echo);
-  std::unique_ptr<engine::SocketRelay> relay = engine::SocketRelay::Start({{"127.0.0.1", game_server.port()}});
+  std::string site = server_->Url("");
+  site = site.substr(site.find("://") + 3);  // "127.0.0.1:PORT"
+  std::unique_ptr<engine::SocketRelay> relay =
+      engine::SocketRelay::Start({{"127.0.0.1", game_server.port()}}, engine::ParseSocketSites(site));
   ASSERT_TRUE(relay);
   server_->Add("/socket", R"(<html><body><script>
     const socket = new WebSocket(location.hash.slice(1));
@@ -556,6 +559,13 @@ TEST_F(BrowserTest, APagesWebSocketReachesATcpServerThroughTheSocketRelay) {
   CefRefPtr<CefBrowser> browser = CreateBrowser();
   LoadAndWait(browser, server_->Url("/socket#" + relay->Proxies()[0].url));
   EXPECT_TRUE(WaitForTitle("echo <login/>|")) << (client_->titles.empty() ? "" : client_->titles.back());
+  EXPECT_EQ(game_server.accepted(), 1);
+  // The same page from another origin is refused: WebKit sends the page's
+  // origin with the handshake.
+  std::string elsewhere = server_->Url("/socket#" + relay->Proxies()[0].url);
+  elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+  LoadAndWait(browser, elsewhere);
+  EXPECT_TRUE(WaitForTitle("error"));
   EXPECT_EQ(game_server.accepted(), 1);
 }
 

@@ -142,8 +142,9 @@ void EngineTest::SetUpTestSuite() {
   StartEngine(nullptr);
 }
 
-void EngineTest::StartEngine(CefRefPtr<CefApp> app) {
+void EngineTest::StartEngine(CefRefPtr<CefApp> app, const std::function<void(CefSettings&)>& adjust) {
   if (server_) return;
+  server_ = new PageServer();
   char* data = g_dir_make_tmp("engine-test-XXXXXX", nullptr);
   CefSettings settings{};
   settings.size = sizeof settings;
@@ -154,8 +155,8 @@ void EngineTest::StartEngine(CefRefPtr<CefApp> app) {
   settings.cache_path = cache_path_;
   settings.log_file = std::string(data) + "/cef.log";
   g_free(data);
+  if (adjust) adjust(settings);
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app, nullptr));
-  server_ = new PageServer();
 }
 
 void EngineTest::TearDownTestSuite() {

@@ -117,8 +117,9 @@ class EngineTest : public ::testing::Test {
  public:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
-  // Starts the engine once per test program, with |app|'s hooks.
-  static void StartEngine(CefRefPtr<CefApp> app);
+  // Starts the engine once per test program, with |app|'s hooks; |adjust|
+  // may change the settings (the page server already runs).
+  static void StartEngine(CefRefPtr<CefApp> app, const std::function<void(CefSettings&)>& adjust = nullptr);
 
  protected:
   void SetUp() override;

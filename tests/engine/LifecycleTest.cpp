@@ -164,6 +164,7 @@ TEST(LifecycleTest, GameSocketEndpointsStartTheSocketRelayWithTheEngine) {
   settings.no_sandbox = 1;
   settings.log_file = log_file;
   settings.game_socket_endpoints = "127.0.0.1:8634, nonsense";
+  settings.game_socket_sites = "127.0.0.1:8632, game.example/wd";
 
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
   const std::vector<engine::SocketProxy>& proxies = engine::EngineContext::Get()->socket_proxies();
@@ -175,6 +176,8 @@ TEST(LifecycleTest, GameSocketEndpointsStartTheSocketRelayWithTheEngine) {
   char* log = nullptr;
   ASSERT_TRUE(g_file_get_contents(log_file.c_str(), &log, nullptr, nullptr));
   EXPECT_NE(std::string(log).find("skipped the game socket entry \"nonsense\""), std::string::npos);
+  EXPECT_NE(std::string(log).find("skipped the site entry \"game.example/wd\""), std::string::npos);
+  EXPECT_NE(std::string(log).find("pages of http://127.0.0.1:8632, https://127.0.0.1:8632"), std::string::npos);
   g_free(log);
 
   settings.game_socket_endpoints = "";

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "engine/flash/FlashFonts.h"
 #include "engine/flash/FlashKeyboard.h"
 #include "engine/flash/FlashLoader.h"
@@ -30,6 +32,12 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::string StringList(const std::vector<std::string>& items) {
+  std::string list = "[";
+  for (const std::string& item : items) list += (list.size() > 1 ? "," : "") + JsonString(item);
+  return list + "]";
+}
+
 std::string SocketProxyList(const std::vector<FlashSocketProxy>& proxies) {
   std::string list = "[";
   for (const FlashSocketProxy& proxy : proxies) {
@@ -38,6 +46,20 @@ std::string SocketProxyList(const std::vector<FlashSocketProxy>& proxies) {
             ",\"proxyUrl\":" + JsonString(proxy.url) + "}";
   }
   return list + "]";
+}
+
+// Runs |source| at document start in every frame, or only in frames whose
+// address matches one of |allow|.
+void AddScript(WebKitUserContentManager* manager, const std::string& source, const std::vector<std::string>& allow) {
+  std::vector<const char*> patterns;
+  for (const std::string& pattern : allow) patterns.push_back(pattern.c_str());
+  patterns.push_back(nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.empty() ? nullptr : patterns.data(),
+                             nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace
@@ -67,7 +89,7 @@ void FlashRuntime::Register(WebKitWebContext* context) const {
 // scale). Movie links go through the page's navigation. WebGL: the canvas
 // renderer reaches the first frame sooner, but it draws device text (glyphs
 // the browser renders) white whatever the text's colour.
-std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& proxies) {
+std::string FlashRuntime::ConfigScript() {
   return std::string("(function () {\n"
                      "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
                      "  player.config = {\n"
@@ -87,9 +109,7 @@ std::string FlashRuntime::ConfigScript(const std::vector<FlashSocketProxy>& prox
          "    preferredRenderer: \"webgl\",\n"
          "    logLevel: \"error\",\n" +
          FlashFonts::ConfigEntries() + FlashNetScheme::ConfigEntries() +
-         "    socketProxy: " +
-         SocketProxyList(proxies) +
-         "\n"
+         "    socketProxy: []\n"
          "  };\n"
          "})();\n";
 }
@@ -98,17 +118,44 @@ std::string FlashRuntime::LoaderScript() {
   return FlashLoader::Script(JsonString(std::string(FlashScheme::kBaseAddress) + kLoaderFile));
 }
 
+// The relay's addresses carry its secret: a frame of another site (an
+// advertisement inside the game page) must not learn them. WebKit's allow
+// list keeps the script from other hosts, the check here from other ports
+// of the same host. It runs before any of the page's own scripts, so
+// |location| is still the frame's own.
+std::string FlashRuntime::SocketScript(const std::vector<FlashSocketProxy>& proxies,
+                                       const std::vector<std::string>& origins) {
+  return "(function () {\n"
+         "  if (" + StringList(origins) + ".indexOf(location.origin) < 0) return;\n"
+         "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
+         "  var config = player.config = player.config || {};\n"
+         "  config.socketProxy = " + SocketProxyList(proxies) + ";\n"
+         "})();\n";
+}
+
+std::vector<std::string> FlashRuntime::UrlPatterns(const std::vector<std::string>& origins) {
+  std::vector<std::string> patterns;
+  for (const std::string& origin : origins) {
+    size_t host = origin.find("://");
+    if (host == std::string::npos) continue;
+    host += 3;
+    size_t port = origin.find(':', origin[host] == '[' ? origin.find(']', host) : host);
+    std::string pattern = origin.substr(0, port) + "/*";
+    if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
+  }
+  return patterns;
+}
+
 GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
-    const std::vector<FlashSocketProxy>& proxies) const {
+    const std::vector<FlashSocketProxy>& proxies, const std::vector<std::string>& socket_origins) const {
   auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
-  // One script: configuration first, then the small loader, so that the
-  // emulator finds its configuration whenever the loader starts it.
-  std::string source = ConfigScript(proxies) + FlashKeyboard::Script() + LoaderScript();
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager.get(), script);
-  webkit_user_script_unref(script);
+  // Frames run them in this order: the configuration, the sockets where
+  // allowed, then the small loader, so that the emulator finds its whole
+  // configuration whenever the loader starts it.
+  AddScript(manager.get(), ConfigScript() + FlashKeyboard::Script(), {});
+  if (!proxies.empty() && !socket_origins.empty())
+    AddScript(manager.get(), SocketScript(proxies, socket_origins), UrlPatterns(socket_origins));
+  AddScript(manager.get(), LoaderScript(), {});
   return manager;
 }
 

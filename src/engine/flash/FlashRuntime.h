@@ -35,13 +35,22 @@ class FlashRuntime {
 
   // Serves the folder to the pages of |context|.
   void Register(WebKitWebContext* context) const;
-  // A user content manager holding the emulator's configuration (with
-  // |proxies|) and its loader for every frame. Views share it.
-  GObjectPtr<WebKitUserContentManager> MakeContentManager(const std::vector<FlashSocketProxy>& proxies) const;
+  // A user content manager holding the emulator for every frame. Frames of
+  // |socket_origins| (the platform's sites) also get |proxies|; no other
+  // frame learns the relay's addresses. Views share it.
+  GObjectPtr<WebKitUserContentManager> MakeContentManager(const std::vector<FlashSocketProxy>& proxies,
+                                                          const std::vector<std::string>& socket_origins) const;
 
   // The script that configures the emulator, run in each frame before the
   // loader. Public for tests.
-  static std::string ConfigScript(const std::vector<FlashSocketProxy>& proxies);
+  static std::string ConfigScript();
+  // The script that gives the emulator |proxies|, run after ConfigScript in
+  // the frames of |origins| only. Public for tests.
+  static std::string SocketScript(const std::vector<FlashSocketProxy>& proxies,
+                                  const std::vector<std::string>& origins);
+  // What WebKit's allow list needs to reach the frames of |origins|:
+  // "scheme://host/*" (its patterns have no port; SocketScript checks it).
+  static std::vector<std::string> UrlPatterns(const std::vector<std::string>& origins);
   // The loader every frame runs after the configuration. Public for tests.
   static std::string LoaderScript();
 

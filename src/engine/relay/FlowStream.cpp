@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/relay/MessageMeter.h"
+
 // Three small GObject types: an input stream that can be paused, an output
 // stream that reports what it writes, and the GIOStream holding both over
 // the wrapped connection. Their own streams never close the wrapped ones;
@@ -33,6 +35,9 @@ struct KestruneFlowInput {
   char* ahead;     // kReadAhead bytes once first read
   gsize ahead_start;
   gsize ahead_end;
+  MessageMeter* meter;              // owned; null without a limit
+  std::function<void()>* on_over;  // owned; told once a message is too large
+  gboolean stopped;                // for good: a message was too large
 };
 struct KestruneFlowInputClass {
   GInputStreamClass parent_class;
@@ -120,6 +125,7 @@ gsize TakeReadAhead(KestruneFlowInput* stream, void* buffer, gsize count) {
 }
 
 void SetInputPaused(KestruneFlowInput* stream, bool paused) {
+  if (stream->stopped) paused = true;
   if (stream->paused == static_cast<gboolean>(paused)) return;
   stream->paused = paused;
   for (GList* item = stream->sources; item; item = item->next) {
@@ -167,6 +173,22 @@ GSource* FlowInputCreateSource(GPollableInputStream* pollable, GCancellable* can
   return source;
 }
 
+// Lets through what the meter allows of the |count| bytes just read into
+// |buffer|; a message past the limit stops the input for good, before libsoup
+// has its next frame whole.
+gssize Metered(KestruneFlowInput* stream, const void* buffer, gssize count, GError** error) {
+  if (count <= 0 || !stream->meter) return count;
+  gsize allowed = stream->meter->Feed(static_cast<const unsigned char*>(buffer), static_cast<gsize>(count));
+  if (stream->meter->over() && !stream->stopped) {
+    stream->stopped = TRUE;
+    SetInputPaused(stream, true);
+    if (stream->on_over) (*stream->on_over)();
+  }
+  if (allowed > 0) return static_cast<gssize>(allowed);
+  g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK, "Reading has stopped");
+  return -1;
+}
+
 gssize FlowInputReadNonblocking(GPollableInputStream* pollable, void* buffer, gsize count, GError** error) {
   KestruneFlowInput* stream = AsFlowInput(pollable);
   if (stream->paused) {
@@ -183,13 +205,17 @@ gssize FlowInputReadNonblocking(GPollableInputStream* pollable, void* buffer, gs
   }
   gsize taken = TakeReadAhead(stream, buffer, count);
   if (HasReadAhead(stream)) WakeSources(stream);
-  return static_cast<gssize>(taken);
+  return Metered(stream, buffer, static_cast<gssize>(taken), error);
 }
 
 gssize FlowInputRead(GInputStream* input, void* buffer, gsize count, GCancellable* cancellable, GError** error) {
   KestruneFlowInput* stream = AsFlowInput(input);
-  if (HasReadAhead(stream)) return static_cast<gssize>(TakeReadAhead(stream, buffer, count));
-  return g_input_stream_read(stream->base, buffer, count, cancellable, error);
+  if (stream->stopped) {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CLOSED, "Reading has stopped");
+    return -1;
+  }
+  if (HasReadAhead(stream)) return Metered(stream, buffer, static_cast<gssize>(TakeReadAhead(stream, buffer, count)), error);
+  return Metered(stream, buffer, g_input_stream_read(stream->base, buffer, count, cancellable, error), error);
 }
 
 gboolean FlowInputClose(GInputStream*, GCancellable*, GError**) {
@@ -207,6 +233,8 @@ void kestrune_flow_input_init(KestruneFlowInput*) {}
 
 void FlowInputFinalize(GObject* object) {
   KestruneFlowInput* stream = AsFlowInput(object);
+  delete std::exchange(stream->meter, nullptr);
+  delete std::exchange(stream->on_over, nullptr);
   g_free(stream->ahead);
   g_clear_object(&stream->base);
   g_clear_object(&stream->socket);
@@ -400,14 +428,28 @@ FlowStream::FlowStream(GIOStream* base, GSocket* socket) {
 
 FlowStream::~FlowStream() {
   SetWriteObserver(nullptr);
+  delete std::exchange(AsFlowIOStream(stream_.get())->input->on_over, nullptr);
 }
 
 void FlowStream::SetReadPaused(bool paused) {
   SetInputPaused(AsFlowIOStream(stream_.get())->input, paused);
 }
 
+void FlowStream::StopReading() {
+  KestruneFlowInput* input = AsFlowIOStream(stream_.get())->input;
+  input->stopped = TRUE;
+  SetInputPaused(input, true);
+}
+
 bool FlowStream::read_paused() const {
   return AsFlowIOStream(stream_.get())->input->paused;
+}
+
+void FlowStream::SetMessageLimit(size_t max_message_bytes, std::function<void()> on_over) {
+  KestruneFlowInput* input = AsFlowIOStream(stream_.get())->input;
+  delete std::exchange(input->meter, new MessageMeter(max_message_bytes));
+  delete std::exchange(input->on_over, nullptr);
+  if (on_over) input->on_over = new std::function<void()>(std::move(on_over));
 }
 
 void FlowStream::SetWriteObserver(std::function<void(size_t)> observer) {

@@ -16,6 +16,9 @@ namespace engine {
 //    sources stay quiet, so libsoup takes no more frames and the page's TCP
 //    window fills up instead of the relay's memory;
 //  - every byte written to the connection is reported to an observer.
+//  - a message the page sends can be bounded, all its fragments together
+//    (MessageMeter): reading stops for good before the frame that would
+//    take it past the limit reaches libsoup.
 // It also reads ahead up to 32 KiB, since libsoup reads 1 KiB at a time.
 // Closing the stream closes the wrapped one. Used on one thread: the one
 // whose main context runs the WebSocket.
@@ -24,7 +27,7 @@ class FlowStream {
   // Takes a reference to |base|, and to |socket| (may be null), the socket
   // under it, which its sources then watch directly.
   FlowStream(GIOStream* base, GSocket* socket);
-  // Drops the observer; the stream itself lives on while libsoup holds it.
+  // Drops the callbacks; the stream itself lives on while libsoup holds it.
   ~FlowStream();
   FlowStream(const FlowStream&) = delete;
   FlowStream& operator=(const FlowStream&) = delete;
@@ -32,6 +35,11 @@ class FlowStream {
   GIOStream* stream() const { return stream_.get(); }
   void SetReadPaused(bool paused);
   bool read_paused() const;
+  // Pauses reading for good.
+  void StopReading();
+  // Stops reading for good once a message grows past |max_message_bytes|
+  // and then calls |on_over|, from inside libsoup's reading.
+  void SetMessageLimit(size_t max_message_bytes, std::function<void()> on_over);
   // Called with the byte count of every successful write.
   void SetWriteObserver(std::function<void(size_t)> observer);
 

@@ -36,6 +36,7 @@ size_t FrameSize(size_t payload) {
 }
 
 constexpr size_t kReadChunk = 64 << 10;
+constexpr size_t kWriteVectors = 16;
 
 void SetNoDelay(GSocket* socket) {
   // Game traffic is small messages that want to go at once.
@@ -64,6 +65,7 @@ RelayConnection::RelayConnection(int id, int endpoint_index, SocketEndpoint endp
 
 RelayConnection::~RelayConnection() {
   if (flow_) flow_->SetWriteObserver(nullptr);
+  if (linger_timeout_) g_source_remove(linger_timeout_);
   DisconnectWebSocket();
   ReleaseMessage();
   CloseTcp();
@@ -143,6 +145,7 @@ void RelayConnection::Upgrade(SoupServerMessage* message) {
   flow_ = std::make_unique<FlowStream>(io, socket.get());
   g_object_unref(io);
   flow_->SetWriteObserver([this](size_t bytes) { OnPageWritten(bytes); });
+  flow_->SetMessageLimit(limits_.max_message_bytes, [this] { OnMessageTooLarge(); });
   ws_ = GObjectPtr<SoupWebsocketConnection>::Adopt(
       soup_websocket_connection_new(flow_->stream(), uri, SOUP_WEBSOCKET_CONNECTION_SERVER, origin, nullptr, nullptr));
   ReleaseMessage();
@@ -192,35 +195,34 @@ void RelayConnection::ReleaseMessage() {
 
 void RelayConnection::OnPageMessage(SoupWebsocketConnection*, gint, GBytes* message, gpointer self) {
   Ref keep = static_cast<RelayConnection*>(self)->shared_from_this();
-  size_t size = g_bytes_get_size(message);
-  if (size == 0 || keep->tcp_closed_) return;
-  keep->to_tcp_.push_back(g_bytes_ref(message));
-  keep->to_tcp_bytes_ += size;
-  keep->counters_.NoteBuffered(keep->to_tcp_bytes_);
-  if (keep->to_tcp_bytes_ > keep->PauseMark()) keep->flow_->SetReadPaused(true);
+  if (g_bytes_get_size(message) == 0 || keep->tcp_closed_) return;
+  keep->to_tcp_.Push(message);
+  keep->counters_.NoteBuffered(keep->to_tcp_.cost());
+  if (keep->to_tcp_.cost() > keep->PauseMark()) keep->flow_->SetReadPaused(true);
   if (!keep->tcp_write_source_) keep->WriteTcp();
 }
 
-// Writes what it can now and waits for the connection for the rest.
+// Writes what it can now, many messages in one call, and waits for the
+// connection for the rest.
 void RelayConnection::WriteTcp() {
   GPollableOutputStream* out = G_POLLABLE_OUTPUT_STREAM(g_io_stream_get_output_stream(G_IO_STREAM(tcp_.get())));
   while (!to_tcp_.empty() && !tcp_closed_) {
-    gsize size = 0;
-    const void* data = g_bytes_get_data(to_tcp_.front(), &size);
+    GOutputVector vectors[kWriteVectors];
+    size_t count = to_tcp_.Gather(vectors, kWriteVectors);
+    gsize written = 0;
     GError* error = nullptr;
-    gssize written = g_pollable_output_stream_write_nonblocking(out, data, size, nullptr, &error);
-    if (written < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
-      g_error_free(error);
+    GPollableReturn result = g_pollable_output_stream_writev_nonblocking(out, vectors, count, &written, nullptr, &error);
+    if (result == G_POLLABLE_RETURN_WOULD_BLOCK) {
       if (!tcp_write_source_) tcp_write_source_ = WatchTcp(G_IO_OUT, G_SOURCE_FUNC(&OnTcpWritable));
       return;
     }
-    if (written < 0) {
-      std::string why = error->message;
-      g_error_free(error);
+    if (result == G_POLLABLE_RETURN_FAILED) {
+      std::string why = error ? error->message : "unknown error";
+      g_clear_error(&error);
       Fail("writing to the server failed: " + why);
       return;
     }
-    Consume(static_cast<size_t>(written));
+    Consume(written);
   }
   if (tcp_write_source_) {
     g_source_destroy(tcp_write_source_);
@@ -230,14 +232,9 @@ void RelayConnection::WriteTcp() {
 }
 
 void RelayConnection::Consume(size_t written) {
-  GBytes* front = to_tcp_.front();
-  size_t size = g_bytes_get_size(front);
-  to_tcp_.pop_front();
-  if (written < size) to_tcp_.push_front(g_bytes_new_from_bytes(front, written, size - written));
-  g_bytes_unref(front);
-  to_tcp_bytes_ -= written;
+  to_tcp_.Consume(written);
   bytes_to_server_ += written;
-  if (flow_ && flow_->read_paused() && to_tcp_bytes_ <= PauseMark() / 2) flow_->SetReadPaused(false);
+  if (flow_ && flow_->read_paused() && to_tcp_.cost() <= PauseMark() / 2) flow_->SetReadPaused(false);
 }
 
 // A source on the socket itself: the socket streams' own sources nest one in
@@ -261,7 +258,7 @@ gboolean RelayConnection::OnTcpWritable(GSocket*, GIOCondition, gpointer self) {
 // Watches the TCP connection for input while the page's side has room.
 void RelayConnection::ReadTcp() {
   bool wanted = state_ == State::kOpen && !tcp_eof_ && !tcp_closed_ && !page_closing_ &&
-                to_page_bytes_ + FrameSize(ReadChunk()) <= limits_.buffer_bytes;
+                ToPageCost() + FrameSize(ReadChunk()) + kFrameCost <= limits_.buffer_bytes;
   if (wanted && !tcp_read_source_) {
     tcp_read_source_ = WatchTcp(G_IO_IN, G_SOURCE_FUNC(&OnTcpReadable));
   } else if (!wanted && tcp_read_source_) {
@@ -302,7 +299,8 @@ void RelayConnection::ReadTcpOnce() {
   if (soup_websocket_connection_get_state(ws_.get()) != SOUP_WEBSOCKET_STATE_OPEN) return;  // nobody to give it to
   size_t size = static_cast<size_t>(got);
   to_page_bytes_ += FrameSize(size);
-  counters_.NoteBuffered(to_page_bytes_);
+  to_page_frames_.push_back(FrameSize(size));
+  counters_.NoteBuffered(ToPageCost());
   bytes_to_page_ += size;
   GBytes* bytes = g_bytes_new(read_buffer_.get(), size);
   soup_websocket_connection_send_message(ws_.get(), SOUP_WEBSOCKET_DATA_BINARY, bytes);
@@ -310,11 +308,23 @@ void RelayConnection::ReadTcpOnce() {
   ReadTcp();
 }
 
-// Runs inside libsoup's writing, so it only starts waiting for work.
+// Runs inside libsoup's writing, so it only starts waiting for work. Frames
+// go out in order; bytes beyond them are libsoup's own (a pong, the close).
 void RelayConnection::OnPageWritten(size_t bytes) {
-  to_page_bytes_ = bytes < to_page_bytes_ ? to_page_bytes_ - bytes : 0;
+  while (bytes > 0 && !to_page_frames_.empty()) {
+    size_t& front = to_page_frames_.front();
+    size_t taken = std::min(bytes, front);
+    front -= taken;
+    bytes -= taken;
+    to_page_bytes_ -= taken;
+    if (front == 0) to_page_frames_.pop_front();
+  }
   ReadTcp();
   if (tcp_eof_) CloseWebSocketWhenFlushed();
+}
+
+size_t RelayConnection::ToPageCost() const {
+  return to_page_bytes_ + to_page_frames_.size() * kFrameCost;
 }
 
 void RelayConnection::CloseWebSocketWhenFlushed() {
@@ -361,15 +371,41 @@ void RelayConnection::OnPageError(SoupWebsocketConnection*, GError* error, gpoin
     connection->close_reason_ = std::string("page connection failed: ") + (error ? error->message : "");
 }
 
+// GIO's graceful disconnect does the lingering: it shuts the sending side
+// down and reads until the server's end of stream before it closes. A
+// timeout cancels it, and a cancelled close is an immediate one.
 void RelayConnection::ShutdownTcpWhenFlushed() {
   if (tcp_closed_ || !to_tcp_.empty()) return;  // WriteTcp comes back here
-  if (tcp_) g_socket_shutdown(g_socket_connection_get_socket(tcp_.get()), FALSE, TRUE, nullptr);
-  CloseTcp();
-  FinishIfClosed();
+  if (!tcp_ || !G_IS_TCP_CONNECTION(tcp_.get())) {
+    CloseTcp();
+    FinishIfClosed();
+    return;
+  }
+  StopTcpIo();
+  linger_cancellable_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
+  linger_timeout_ = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kLingerSeconds, &StopLingering,
+                                               g_object_ref(linger_cancellable_.get()), g_object_unref);
+  g_tcp_connection_set_graceful_disconnect(G_TCP_CONNECTION(tcp_.get()), TRUE);
+  tcp_lingering_ = true;
+  g_io_stream_close_async(G_IO_STREAM(tcp_.get()), G_PRIORITY_DEFAULT, linger_cancellable_.get(), &OnTcpClosed,
+                          Hold(this));
 }
 
-void RelayConnection::CloseTcp() {
-  if (tcp_closed_) return;
+gboolean RelayConnection::StopLingering(gpointer cancellable) {
+  g_cancellable_cancel(G_CANCELLABLE(cancellable));
+  return G_SOURCE_REMOVE;
+}
+
+void RelayConnection::OnTcpClosed(GObject* tcp, GAsyncResult* result, gpointer ref) {
+  Ref self = Take(ref);
+  g_io_stream_close_finish(G_IO_STREAM(tcp), result, nullptr);
+  if (self->linger_timeout_) g_source_remove(std::exchange(self->linger_timeout_, 0));
+  self->tcp_lingering_ = false;
+  self->FinishIfClosed();
+}
+
+// Relays nothing more either way.
+void RelayConnection::StopTcpIo() {
   tcp_closed_ = true;
   g_cancellable_cancel(cancellable_.get());
   for (GSource** source : {&tcp_read_source_, &tcp_write_source_}) {
@@ -377,17 +413,36 @@ void RelayConnection::CloseTcp() {
     g_source_destroy(*source);
     g_source_unref(std::exchange(*source, nullptr));
   }
-  for (GBytes* bytes : to_tcp_) g_bytes_unref(bytes);
-  to_tcp_.clear();
-  to_tcp_bytes_ = 0;
+  to_tcp_.Clear();
+}
+
+void RelayConnection::CloseTcp() {
+  if (tcp_closed_) return;
+  StopTcpIo();
   if (tcp_) g_io_stream_close(G_IO_STREAM(tcp_.get()), nullptr, nullptr);
 }
 
-void RelayConnection::Fail(const std::string& reason) {
+// Runs inside libsoup's reading: the close waits for the loop.
+void RelayConnection::OnMessageTooLarge() {
+  GSource* source = g_idle_source_new();
+  g_source_set_callback(source, &FailTooLarge, Hold(this), &DropRef);
+  g_source_attach(source, g_main_context_get_thread_default());
+  g_source_unref(source);
+}
+
+gboolean RelayConnection::FailTooLarge(gpointer ref) {
+  RelayConnection* self = static_cast<Ref*>(ref)->get();
+  if (self->state_ == State::kOpen)
+    self->Fail("the page sent a message larger than " + std::to_string(self->limits_.max_message_bytes) + " bytes",
+               SOUP_WEBSOCKET_CLOSE_TOO_BIG);
+  return G_SOURCE_REMOVE;
+}
+
+void RelayConnection::Fail(const std::string& reason, gushort code) {
   if (close_reason_.empty() || tcp_eof_) close_reason_ = reason;
   CloseTcp();
   if (ws_ && soup_websocket_connection_get_state(ws_.get()) == SOUP_WEBSOCKET_STATE_OPEN) {
-    soup_websocket_connection_close(ws_.get(), SOUP_WEBSOCKET_CLOSE_SERVER_ERROR, nullptr);
+    soup_websocket_connection_close(ws_.get(), code, nullptr);
   } else if (!ws_) {
     page_closed_ = true;
   }
@@ -395,18 +450,22 @@ void RelayConnection::Fail(const std::string& reason) {
 }
 
 void RelayConnection::FinishIfClosed() {
-  if (tcp_closed_ && page_closed_) Finish();
+  if (tcp_closed_ && !tcp_lingering_ && page_closed_) Finish();
 }
 
 void RelayConnection::Abort() {
   if (state_ == State::kDone) return;
   close_reason_ = "the relay stopped";
+  if (linger_cancellable_) g_cancellable_cancel(linger_cancellable_.get());
   if (state_ == State::kConnecting) Answer(SOUP_STATUS_SERVICE_UNAVAILABLE);
   ReleaseMessage();
   // The close frame goes out now if it can; libsoup closes the connection
-  // once the WebSocket object is released.
+  // once the WebSocket object is released. Until then nothing more is read
+  // from the page: a page that keeps sending would keep the relay's thread
+  // busy while it stops.
   if (ws_ && soup_websocket_connection_get_state(ws_.get()) == SOUP_WEBSOCKET_STATE_OPEN)
     soup_websocket_connection_close(ws_.get(), SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+  if (flow_) flow_->StopReading();
   CloseTcp();
   Finish();
 }

@@ -12,6 +12,7 @@
 
 #include "engine/GObjectPtr.h"
 #include "engine/relay/FlowStream.h"
+#include "engine/relay/SendQueue.h"
 #include "engine/relay/SocketEndpoints.h"
 
 namespace engine {
@@ -22,8 +23,9 @@ struct RelayLimits {
   // Bytes a connection holds in each direction before it stops reading from
   // the other side; at least 64 KiB.
   size_t buffer_bytes = 1 << 20;
-  // The largest WebSocket message a page may send; larger ones close the
-  // connection (1009). At most half of |buffer_bytes|.
+  // The largest WebSocket message a page may send, all its fragments
+  // together; larger ones close the connection (1009). At most half of
+  // |buffer_bytes|.
   size_t max_message_bytes = 256 << 10;
 };
 
@@ -44,20 +46,25 @@ struct RelayCounters {
 // the endpoint has accepted (502 when it cannot be reached), so a page's
 // socket opens exactly when the game server's does.
 //
-// Flow control: page to server, the relay stops reading the WebSocket
-// (FlowStream) once more than |buffer_bytes| less one largest message wait
-// for the TCP connection, and goes on once half of that is written. Server to
-// page, it reads the next TCP chunk only while the bytes handed to libsoup
-// and not yet written to the page's connection stay within |buffer_bytes|.
-// Besides, each connection keeps a 64 KiB read buffer and FlowStream's
-// 32 KiB read-ahead. No WebSocket extension is negotiated, so what libsoup writes for a message
-// is exactly its frame.
+// Flow control counts what messages cost in memory, not only their bytes:
+// page to server, the relay stops reading the WebSocket (FlowStream) once
+// the waiting messages cost more than |buffer_bytes| less one largest
+// message (SendQueue), and goes on once that is down to half. Server to
+// page, it reads the next TCP chunk only while the frames handed to libsoup
+// and not yet written to the page's connection, at their size plus a fixed
+// charge each, stay within |buffer_bytes|. Besides, each connection keeps a
+// 64 KiB read buffer and FlowStream's 32 KiB read-ahead. No WebSocket
+// extension is negotiated, so what libsoup writes for a message is exactly
+// its frame.
 //
 // Closing: TCP end of stream from the server closes the WebSocket (1000)
 // once everything before it has reached the page's connection. A close from
 // the page shuts the TCP connection's sending side down once everything the
-// page sent has been written, then closes it. A failure on either side
-// closes both at once.
+// page sent has been written, then reads (and drops) what the server still
+// sends until its end of stream, for at most |kLingerSeconds|, and only then
+// closes: closing with unread bytes would reset the connection and could
+// lose what the page sent last. A failure on either side closes both at
+// once.
 class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
  public:
   // |finished| runs once, when both sides are closed; the connection may be
@@ -73,6 +80,10 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   void Start(SoupServerMessage* message, GSocketClient* client);
   // Closes both sides now (relay shut-down).
   void Abort();
+
+  // How long a connection the page has closed waits for the server's end of
+  // stream.
+  static constexpr guint kLingerSeconds = 5;
 
   int id() const { return id_; }
 
@@ -98,6 +109,7 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   static gboolean OnTcpReadable(GSocket* socket, GIOCondition condition, gpointer self);
   void ReadTcpOnce();
   void OnPageWritten(size_t bytes);
+  size_t ToPageCost() const;
   void CloseWebSocketWhenFlushed();
   static gboolean CloseWebSocketLater(gpointer ref);
 
@@ -106,8 +118,13 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   static void OnPageClosed(SoupWebsocketConnection* ws, gpointer self);
   static void OnPageError(SoupWebsocketConnection* ws, GError* error, gpointer self);
   void ShutdownTcpWhenFlushed();
+  void StopTcpIo();
   void CloseTcp();
-  void Fail(const std::string& reason);
+  static gboolean StopLingering(gpointer cancellable);
+  static void OnTcpClosed(GObject* tcp, GAsyncResult* result, gpointer ref);
+  void OnMessageTooLarge();
+  static gboolean FailTooLarge(gpointer ref);
+  void Fail(const std::string& reason, gushort code = SOUP_WEBSOCKET_CLOSE_SERVER_ERROR);
   void FinishIfClosed();
   void Finish();
   void DisconnectWebSocket();
@@ -117,6 +134,9 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   // still come after a pause.
   static constexpr size_t kReadSlack = 4 << 10;
   size_t PauseMark() const { return limits_.buffer_bytes - limits_.max_message_bytes - kReadSlack; }
+  // What a frame queued for the page costs besides its bytes: libsoup's
+  // frame record, its GBytes and the allocator's headers, rounded up.
+  static constexpr size_t kFrameCost = 128;
   size_t ReadChunk() const;
 
   const int id_;
@@ -141,11 +161,14 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   GObjectPtr<SoupWebsocketConnection> ws_;
   gulong ws_handlers_[4] = {};
 
-  std::deque<GBytes*> to_tcp_;  // owned references, oldest first
-  size_t to_tcp_bytes_ = 0;
+  SendQueue to_tcp_;
   size_t to_page_bytes_ = 0;    // handed to libsoup, not yet written
+  std::deque<size_t> to_page_frames_;  // bytes of each of those frames not yet written
+  GObjectPtr<GCancellable> linger_cancellable_;  // the graceful close
+  guint linger_timeout_ = 0;
   bool tcp_eof_ = false;        // the server has no more to send
-  bool tcp_closed_ = false;
+  bool tcp_closed_ = false;      // nothing more is relayed to or from the server
+  bool tcp_lingering_ = false;  // closed, waiting for the server's end of stream
   bool page_closing_ = false;   // no more messages from the page
   bool page_closed_ = false;
   bool page_failed_ = false;

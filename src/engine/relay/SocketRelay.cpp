@@ -50,6 +50,45 @@ bool FromLoopback(SoupServerMessage* message) {
   return g_inet_address_get_is_loopback(g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address)));
 }
 
+// A WebSocket handshake has no body; libsoup would read any into memory
+// before a handler runs.
+bool HasBody(SoupServerMessage* message) {
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  switch (soup_message_headers_get_encoding(headers)) {
+    case SOUP_ENCODING_NONE:
+      return false;
+    case SOUP_ENCODING_CONTENT_LENGTH:
+      return soup_message_headers_get_content_length(headers) != 0;
+    default:
+      return true;
+  }
+}
+
+// The page's origin, as its browser sent it; empty when there is none. Two
+// "Origin" headers come joined by a comma, which is no origin at all.
+std::string OriginOf(SoupServerMessage* message) {
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  const char* origin = soup_message_headers_get_list(headers, "Origin");
+  return origin ? origin : "";
+}
+
+// Answers |status| on the connection libsoup gives up, without reading what
+// follows the request's head, and drops the connection.
+void AnswerAndDrop(SoupServerMessage* message, unsigned status) {
+  GIOStream* stream = soup_server_message_steal_connection(message);
+  if (!stream) return;
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + soup_status_get_phrase(status) +
+                     "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  // A fresh connection's send buffer takes the head whole; a peer that left
+  // it full gets no answer.
+  GOutputStream* out = g_io_stream_get_output_stream(stream);
+  if (G_IS_POLLABLE_OUTPUT_STREAM(out))
+    g_pollable_output_stream_write_nonblocking(G_POLLABLE_OUTPUT_STREAM(out), head.data(), head.size(), nullptr,
+                                               nullptr);
+  g_io_stream_close(stream, nullptr, nullptr);
+  g_object_unref(stream);
+}
+
 std::string Describe(const std::vector<SocketEndpoint>& endpoints) {
   std::string text;
   for (const SocketEndpoint& endpoint : endpoints)
@@ -59,7 +98,8 @@ std::string Describe(const std::vector<SocketEndpoint>& endpoints) {
 
 }  // namespace
 
-std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endpoints, Limits limits) {
+std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endpoints, SocketOrigins origins,
+                                                Limits limits) {
   if (endpoints.empty()) return nullptr;
   std::string secret = NewSecret();
   if (secret.empty()) {
@@ -68,7 +108,8 @@ std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endp
   }
   limits.buffer_bytes = std::max<size_t>(limits.buffer_bytes, 64 << 10);
   limits.max_message_bytes = std::min(limits.max_message_bytes, limits.buffer_bytes / 2);
-  std::unique_ptr<SocketRelay> relay(new SocketRelay(std::move(endpoints), limits, std::move(secret)));
+  std::unique_ptr<SocketRelay> relay(
+      new SocketRelay(std::move(endpoints), std::move(origins), limits, std::move(secret)));
   std::promise<bool> listening;
   std::future<bool> started = listening.get_future();
   relay->thread_ = std::thread(&SocketRelay::Run, relay.get(), &listening);
@@ -76,15 +117,22 @@ std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endp
   return relay;
 }
 
-std::unique_ptr<SocketRelay> SocketRelay::StartForList(std::string_view list) {
-  SocketEndpointList parsed = ParseSocketEndpoints(list);
+std::unique_ptr<SocketRelay> SocketRelay::StartForList(std::string_view endpoints, std::string_view sites) {
+  SocketEndpointList parsed = ParseSocketEndpoints(endpoints);
   for (const std::string& entry : parsed.rejected)
     LogEngine("WARNING", "Socket relay: skipped the game socket entry \"" + entry + "\"");
-  return Start(std::move(parsed.endpoints));
+  SocketOrigins origins = ParseSocketSites(sites);
+  for (const std::string& entry : origins.rejected)
+    LogEngine("WARNING", "Socket relay: skipped the site entry \"" + entry + "\"");
+  if (!parsed.endpoints.empty() && origins.origins.empty())
+    LogEngine("WARNING", "Socket relay: no site may use the game sockets");
+  return Start(std::move(parsed.endpoints), std::move(origins));
 }
 
-SocketRelay::SocketRelay(std::vector<SocketEndpoint> endpoints, Limits limits, std::string secret)
+SocketRelay::SocketRelay(std::vector<SocketEndpoint> endpoints, SocketOrigins origins, Limits limits,
+                         std::string secret)
     : endpoints_(std::move(endpoints)),
+      origins_(std::move(origins)),
       limits_(limits),
       secret_(std::move(secret)),
       context_(g_main_context_new()),
@@ -98,10 +146,9 @@ SocketRelay::~SocketRelay() {
 
 void SocketRelay::Stop() {
   if (!thread_.joinable()) return;
-  GSource* source = g_idle_source_new();
-  g_source_set_callback(source, &SocketRelay::Quit, loop_, nullptr);
-  g_source_attach(source, context_);
-  g_source_unref(source);
+  // Ahead of the sockets: a busy relay always has one ready, and a source of
+  // lower priority would wait behind them for good.
+  g_main_context_invoke_full(context_, G_PRIORITY_HIGH, &SocketRelay::Quit, loop_, nullptr);
   thread_.join();
 }
 
@@ -142,6 +189,7 @@ void SocketRelay::Run(std::promise<bool>* listening) {
 
 bool SocketRelay::Listen() {
   server_ = GObjectPtr<SoupServer>::Adopt(soup_server_new(nullptr, nullptr));
+  soup_server_add_early_handler(server_.get(), nullptr, &SocketRelay::CheckRequest, this, nullptr);
   soup_server_add_handler(server_.get(), nullptr, &SocketRelay::HandleRequest, this, nullptr);
   GError* error = nullptr;
   if (!soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
@@ -156,7 +204,10 @@ bool SocketRelay::Listen() {
   // Straight to the game server: the desktop's proxy settings are for the web.
   g_socket_client_set_enable_proxy(client_.get(), FALSE);
   g_socket_client_set_timeout(client_.get(), kConnectTimeoutSeconds);
-  LogEngine("INFO", "Socket relay on 127.0.0.1:" + std::to_string(port_) + " for " + Describe(endpoints_));
+  std::string sites;
+  for (const std::string& origin : origins_.origins) sites += (sites.empty() ? "" : ", ") + origin;
+  LogEngine("INFO", "Socket relay on 127.0.0.1:" + std::to_string(port_) + " for " + Describe(endpoints_) +
+                        "; pages of " + (sites.empty() ? "no site" : sites));
   return port_ > 0;
 }
 
@@ -177,21 +228,39 @@ void SocketRelay::Shutdown() {
   connections_.clear();
   server_.reset();
   client_.reset();
-  while (g_main_context_iteration(context_, FALSE)) {
+  // What is left to dispatch, but not for ever.
+  deadline = std::chrono::steady_clock::now() + kShutdownGrace;
+  while (std::chrono::steady_clock::now() < deadline && g_main_context_iteration(context_, FALSE)) {
   }
 }
 
+// Runs once the request's head is read, before any of a body: every refusal
+// is made here.
+void SocketRelay::CheckRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                               gpointer self_pointer) {
+  auto* self = static_cast<SocketRelay*>(self_pointer);
+  const bool has_body = HasBody(message);
+  if (!FromLoopback(message)) return self->Refuse(message, SOUP_STATUS_FORBIDDEN, "not from loopback", has_body);
+  if (!self->origins_.Allows(OriginOf(message)))
+    return self->Refuse(message, SOUP_STATUS_FORBIDDEN, "not from a page of the platform's sites", has_body);
+  const char* reason = nullptr;
+  if (self->MatchPath(path ? path : "", &reason) < 0)
+    return self->Refuse(message, SOUP_STATUS_NOT_FOUND, reason, has_body);
+  if (has_body) return self->Refuse(message, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, "a request with a body", true);
+  if (!soup_websocket_server_check_handshake(message, nullptr, nullptr, nullptr, nullptr))
+    return self->Refuse(message, SOUP_STATUS_BAD_REQUEST, "not a WebSocket handshake", false);
+  if (self->counters_.alive >= self->limits_.max_connections)
+    return self->Refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE, "too many connections", false);
+}
+
+// Only requests CheckRequest let through come here: handshakes without a
+// body, which libsoup has read whole by now in the same go as their head.
 void SocketRelay::HandleRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                                 gpointer self_pointer) {
   auto* self = static_cast<SocketRelay*>(self_pointer);
-  if (!FromLoopback(message)) return self->Refuse(message, SOUP_STATUS_FORBIDDEN, "not from loopback");
   const char* reason = nullptr;
   int index = self->MatchPath(path ? path : "", &reason);
-  if (index < 0) return self->Refuse(message, SOUP_STATUS_NOT_FOUND, reason);
-  if (!soup_websocket_server_check_handshake(message, nullptr, nullptr, nullptr, nullptr))
-    return self->Refuse(message, SOUP_STATUS_BAD_REQUEST, "not a WebSocket handshake");
-  if (self->counters_.alive >= self->limits_.max_connections)
-    return self->Refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE, "too many connections");
+  if (index < 0) return self->Refuse(message, SOUP_STATUS_NOT_FOUND, reason, false);
   self->Accept(message, index);
 }
 
@@ -212,12 +281,15 @@ int SocketRelay::MatchPath(std::string_view path, const char** reason) const {
   return static_cast<int>(index);
 }
 
-void SocketRelay::Refuse(SoupServerMessage* message, unsigned status, const char* reason) {
+void SocketRelay::Refuse(SoupServerMessage* message, unsigned status, const char* reason, bool has_body) {
   ++counters_.refused;
   const char* peer = soup_server_message_get_remote_host(message);
   LogEngine("WARNING", std::string("Socket relay refused a request from ") + (peer ? peer : "an unknown peer") + ": " +
                            reason + " (" + std::to_string(status) + ")");
+  if (has_body) return AnswerAndDrop(message, status);
+  // Setting a status here keeps the request from its handler.
   soup_server_message_set_status(message, status, nullptr);
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
 }
 
 void SocketRelay::Accept(SoupServerMessage* message, int endpoint_index) {

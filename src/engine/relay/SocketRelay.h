@@ -13,6 +13,7 @@
 #include "engine/GObjectPtr.h"
 #include "engine/relay/RelayConnection.h"
 #include "engine/relay/SocketEndpoints.h"
+#include "engine/relay/SocketOrigins.h"
 
 namespace engine {
 
@@ -24,9 +25,12 @@ namespace engine {
 // binary (and text) messages are relayed both ways (RelayConnection).
 //
 // It is no open proxy. Refused before any TCP connection is made, with the
-// reason in the engine log (never the secret): a peer not on loopback (403),
-// a wrong or missing secret or an unlisted endpoint (404), a request that is
-// not a WebSocket handshake (400), one connection too many (503).
+// reason in the engine log (never the secret): a peer not on loopback or a
+// page whose "Origin" is not one of the platform's sites (403), a wrong or
+// missing secret or an unlisted endpoint (404), a request with a body (413),
+// a request that is not a WebSocket handshake (400), one connection too many
+// (503). Every refusal is made once the request's head is read: a body is
+// never read, its connection is dropped.
 //
 // The server and every connection run on a thread of the relay's own
 // ("kestrune-relay"), with its own GMainContext, so that busy sockets never
@@ -39,14 +43,18 @@ class SocketRelay {
     int connections = 0;        // alive now
     uint64_t tcp_connects = 0;  // connections to endpoints begun, in all
     uint64_t refused = 0;       // requests refused, in all
-    size_t peak_buffered = 0;   // most bytes one connection held in one direction
+    size_t peak_buffered = 0;   // most one connection held in one direction, as flow control counts it
   };
 
-  // Null when |endpoints| is empty or the server cannot start.
-  static std::unique_ptr<SocketRelay> Start(std::vector<SocketEndpoint> endpoints, Limits limits = Limits());
-  // Reads a "host:port,..." list (ParseSocketEndpoints), logs what it skips
-  // and starts a relay for the rest: null when none is left.
-  static std::unique_ptr<SocketRelay> StartForList(std::string_view list);
+  // Pages of |origins| may reach |endpoints|. Null when |endpoints| is
+  // empty or the server cannot start.
+  static std::unique_ptr<SocketRelay> Start(std::vector<SocketEndpoint> endpoints, SocketOrigins origins,
+                                            Limits limits = Limits());
+  // Reads a "host:port,..." list of endpoints (ParseSocketEndpoints) and a
+  // "host[:port],..." list of the sites whose pages may use them
+  // (ParseSocketSites), logs what it skips and starts a relay for the rest:
+  // null when no endpoint is left.
+  static std::unique_ptr<SocketRelay> StartForList(std::string_view endpoints, std::string_view sites);
   // Stop().
   ~SocketRelay();
   SocketRelay(const SocketRelay&) = delete;
@@ -58,25 +66,30 @@ class SocketRelay {
 
   // One entry per endpoint, in list order.
   std::vector<SocketProxy> Proxies() const;
+  // The origins whose pages may connect.
+  const std::vector<std::string>& origins() const { return origins_.origins; }
   Stats stats() const;
   const Limits& limits() const { return limits_; }
 
  private:
-  SocketRelay(std::vector<SocketEndpoint> endpoints, Limits limits, std::string secret);
+  SocketRelay(std::vector<SocketEndpoint> endpoints, SocketOrigins origins, Limits limits, std::string secret);
 
   // Relay thread.
   void Run(std::promise<bool>* listening);
   bool Listen();
   void Shutdown();
+  static void CheckRequest(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+                           gpointer self);
   static void HandleRequest(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
                             gpointer self);
   int MatchPath(std::string_view path, const char** reason) const;
-  void Refuse(SoupServerMessage* message, unsigned status, const char* reason);
+  void Refuse(SoupServerMessage* message, unsigned status, const char* reason, bool has_body);
   void Accept(SoupServerMessage* message, int endpoint_index);
   void OnConnectionFinished(RelayConnection* connection);
   static gboolean Quit(gpointer loop);
 
   const std::vector<SocketEndpoint> endpoints_;
+  const SocketOrigins origins_;
   const Limits limits_;
   const std::string secret_;
   int port_ = 0;  // written before Start returns

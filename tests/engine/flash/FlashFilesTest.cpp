@@ -89,14 +89,21 @@ TEST(FlashFiles, ContentTypesTheEmulatorNeeds) {
   EXPECT_STREQ(engine::FlashContentType("/a/LICENSE_MIT"), "application/octet-stream");
 }
 
-TEST(FlashFiles, ConfigurationMapsSocketsAndKeepsQuotesInsideStrings) {
-  std::string script = engine::FlashRuntime::ConfigScript(
-      {{"127.0.0.1", 8634, "ws://127.0.0.1:1/s\"</script>/0"}});
-  EXPECT_NE(script.find("publicPath: \"kestrune-flash://runtime/\""), std::string::npos);
-  EXPECT_NE(script.find(R"({"host":"127.0.0.1","port":8634,"proxyUrl":"ws://127.0.0.1:1/s\"\u003c/script>/0"})"),
+TEST(FlashFiles, ConfigurationMapsSocketsForTheListedOriginsAndKeepsQuotesInsideStrings) {
+  std::string config = engine::FlashRuntime::ConfigScript();
+  EXPECT_NE(config.find("publicPath: \"kestrune-flash://runtime/\""), std::string::npos);
+  EXPECT_NE(config.find("socketProxy: []"), std::string::npos) << "every other frame gets no sockets";
+  std::string sockets = engine::FlashRuntime::SocketScript({{"127.0.0.1", 8634, "ws://127.0.0.1:1/s\"</script>/0"}},
+                                                           {"http://a.example:81", "https://[::1]"});
+  EXPECT_NE(sockets.find(R"({"host":"127.0.0.1","port":8634,"proxyUrl":"ws://127.0.0.1:1/s\"\u003c/script>/0"})"),
             std::string::npos)
-      << script;
-  EXPECT_NE(engine::FlashRuntime::ConfigScript({}).find("socketProxy: []"), std::string::npos);
+      << sockets;
+  EXPECT_NE(sockets.find(R"(["http://a.example:81","https://[::1]"].indexOf(location.origin) < 0)"), std::string::npos)
+      << sockets;
+  // WebKit's patterns have no port; the script checks it.
+  EXPECT_EQ(engine::FlashRuntime::UrlPatterns(
+                {"http://a.example:81", "https://a.example:81", "http://a.example", "https://[::1]:8443"}),
+            (std::vector<std::string>{"http://a.example/*", "https://a.example/*", "https://[::1]/*"}));
 }
 
 TEST(PreferredLanguages, FromLocaleNames) {

@@ -51,7 +51,12 @@ std::string MoviePage(const std::string& movie) {
 class FlashTest : public test::EngineTest {
  public:
   static void SetUpTestSuite() {
-    StartEngine(new FlashApp());
+    // Game sockets for the pages of the page server's own origin only.
+    StartEngine(new FlashApp(), [](CefSettings& settings) {
+      std::string site = server_->Url("");
+      settings.game_socket_endpoints = "127.0.0.1:9";
+      settings.game_socket_sites = site.substr(site.find("://") + 3);
+    });
     std::string movies = MakeMovies();
     std::string swf = ReadFile(movies + "/kestrune.swf");
     ASSERT_GT(swf.size(), 100u);
@@ -208,6 +213,38 @@ TEST_F(FlashTest, RuntimeSchemeAnswersGetForItsFilesOnly) {
   EXPECT_TRUE(WaitForTitle(
       "probe:200(text/javascript) 200(application/octet-stream) 405 404 404 404"))
       << ::testing::PrintToString(client_->titles);
+}
+
+// The socket configuration holds the relay's secret: frames of other origins
+// inside a platform page (advertisements) must not get it, another port of
+// the same host included.
+TEST_F(FlashTest, OnlyFramesOfThePlatformsSitesGetTheSocketConfiguration) {
+  test::PageServer other;
+  const char* kFrame = R"(<html><body><script>
+    const proxies = window.RufflePlayer && RufflePlayer.config && RufflePlayer.config.socketProxy;
+    const relayed = (proxies || []).filter((p) => /^ws:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/0$/.test(p.proxyUrl));
+    parent.postMessage(location.search.slice(1) + '=' + relayed.length, '*');
+  </script></body></html>)";
+  server_->Add("/frame.html", kFrame);
+  other.Add("/frame.html", kFrame);
+  std::string port = server_->Url("");
+  port = port.substr(port.rfind(':') + 1);
+  server_->Add("/framed.html", R"(<html><body><script>
+    const heard = [];
+    addEventListener('message', (e) => {
+      heard.push(e.data);
+      if (heard.length === 4) document.title = 'sockets: ' + heard.sort().join(' ');
+    });
+    const proxies = RufflePlayer.config.socketProxy;
+    heard.push('top=' + proxies.length);
+  </script>
+  <iframe src="/frame.html?same"></iframe>
+  <iframe src="http://localhost:)" + port + R"(/frame.html?localhost"></iframe>
+  <iframe src=")" + other.Url("/frame.html?port") + R"("></iframe>
+  </body></html>)");
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/framed.html"));
+  EXPECT_TRUE(WaitForTitle("sockets: localhost=0 port=0 same=1 top=1")) << ::testing::PrintToString(client_->titles);
 }
 
 TEST_F(FlashTest, EachBrowserKeepsItsOwnSettings) {

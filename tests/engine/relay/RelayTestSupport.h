@@ -6,6 +6,7 @@
 // page that does not read).
 #include <arpa/inet.h>
 #include <libsoup/soup.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -24,6 +25,17 @@
 #include <vector>
 
 namespace relay_test {
+
+// The platform site the tests' relays let in ("host[:port]"), and the origin
+// its pages send.
+inline constexpr const char* kSite = "game.example:8632";
+inline constexpr const char* kPageOrigin = "http://game.example:8632";
+
+// Bytes this process has allocated now, whichever thread did it.
+inline size_t HeapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // Runs the default main context until |done| (false after |seconds|).
 inline bool RunUntil(const std::function<bool()>& done, int seconds = 30) {
@@ -102,8 +114,16 @@ inline int ConnectLoopback(int port, bool* connected = nullptr) {
 class TcpServer {
  public:
   using Handler = std::function<void(int fd)>;
-  explicit TcpServer(Handler handler) : handler_(std::move(handler)) {
+  // |small_window|: the connections take little before the server reads:
+  // a small receive buffer, and small segments, so that the sender's kernel
+  // keeps little too (it sizes its send buffer by the segment size).
+  explicit TcpServer(Handler handler, bool small_window = false) : handler_(std::move(handler)) {
     listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (small_window) {
+      int buffer = 4 << 10, segment = 536;
+      setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+      setsockopt(listen_fd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -160,9 +180,9 @@ class TcpServer {
 // A page's socket: a libsoup WebSocket client on the default main context.
 class PageSocket {
  public:
-  PageSocket(SoupSession* session, const std::string& url) {
+  PageSocket(SoupSession* session, const std::string& url, const char* origin = kPageOrigin) {
     message_ = soup_message_new("GET", url.c_str());
-    soup_session_websocket_connect_async(session, message_, nullptr, nullptr, G_PRIORITY_DEFAULT, nullptr,
+    soup_session_websocket_connect_async(session, message_, origin, nullptr, G_PRIORITY_DEFAULT, nullptr,
                                          &PageSocket::OnConnected, this);
   }
   ~PageSocket() {
@@ -227,10 +247,14 @@ class RawClient {
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
 
-  static std::string Handshake(const std::string& path) {
+  // A browser's handshake; |headers| come before the blank line ("Origin:
+  // ...\r\n" and the like).
+  static std::string Handshake(const std::string& path,
+                               const std::string& headers = std::string("Origin: ") + kPageOrigin + "\r\n") {
     return "GET " + path +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+           headers + "\r\n";
   }
   // Sends |request| and answers the status code of the response head (0 when
   // there is none).
@@ -244,11 +268,23 @@ class RawClient {
   }
   bool SendBinary(std::string_view payload) { return SendAll(fd_, Frame(payload)); }
   bool SendBytes(std::string_view bytes) { return SendAll(fd_, bytes); }
-  // A binary frame as a client sends it: masked.
-  static std::string Frame(std::string_view payload) {
-    std::string frame = "\x82";
+  int fd() const { return fd_; }
+  // Gives up blocking sends and receives after |seconds|.
+  void SetTimeout(int seconds) {
+    timeval limit{seconds, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  // A frame as a client sends it: masked. |head| is its first byte: the
+  // final flag and the opcode (a whole binary message by default).
+  static std::string Frame(std::string_view payload, unsigned char head = 0x82) {
+    std::string frame(1, static_cast<char>(head));
     if (payload.size() < 126) {
       frame += static_cast<char>(0x80 | payload.size());
+    } else if (payload.size() <= 0xFFFF) {  // the shortest length field is the only valid one
+      frame += static_cast<char>(0x80 | 126);
+      frame += static_cast<char>(payload.size() >> 8);
+      frame += static_cast<char>(payload.size() & 0xFF);
     } else {
       frame += static_cast<char>(0x80 | 127);
       for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(uint64_t(payload.size()) >> shift);
