@@ -101,7 +101,7 @@ TEST_F(RuntimeFolderTest, FillSettingsTellsOfADataFolderThatCannotBeWritten) {
   };
   for (const auto& c : kCases) {
     if (c.needs_unprivileged && geteuid() == 0) continue;  // root writes anywhere
-    std::system(("cd " + folder_ + " && rm -rf deep && " + c.prepare).c_str());
+    ASSERT_EQ(std::system(("cd " + folder_ + " && rm -rf deep && " + c.prepare).c_str()), 0) << c.what;
     const std::u16string data = Folder() + u"deep/cef_temp/";
     CefSettings settings;
     testing::internal::CaptureStderr();
@@ -112,7 +112,7 @@ TEST_F(RuntimeFolderTest, FillSettingsTellsOfADataFolderThatCannotBeWritten) {
               !c.writable)
         << c.what << ": " << said;
     EXPECT_EQ(settings.log_file.ToString16(), data + u"cef.log") << c.what;
-    std::system(("chmod -R u+w " + folder_).c_str());
+    EXPECT_EQ(std::system(("chmod -R u+w " + folder_).c_str()), 0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -100,12 +101,12 @@ TEST(UserFoldersTest, ConfigFileOfThePlayerOnlyWhenARegularReadableFileWithConte
     mkdir((root + "/kestrune").c_str(), 0700);
     c.make();
     EXPECT_EQ(platform::ConfigFile(program), c.own_counts ? platform::FromUtf8(own) : program_file) << c.what;
-    std::system(("rm -rf '" + root + "/kestrune'").c_str());
+    std::filesystem::remove_all(root + "/kestrune");
   }
 
   if (saved) setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
-  std::system(("rm -rf '" + root + "'").c_str());
+  std::filesystem::remove_all(root);
 }
 
 TEST(UserFoldersTest, ProfileNames) {
