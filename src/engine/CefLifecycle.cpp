@@ -73,8 +73,9 @@ bool StartContext(const CefMainArgs& args, const CefSettings& settings, CefRefPt
   }
   for (const auto& [name, value] : command_line->GetSwitches())
     engine::LogEngine("INFO", "Switch " + name.ToString() + (value.empty() ? "" : "=" + value.ToString()));
-  if (engine::EngineContext::Start(settings, app, command_line)) return true;
-  return FailToStart("The web context could not be created");
+  std::string why = "The web context could not be created";
+  if (engine::EngineContext::Start(settings, app, command_line, &why)) return true;
+  return FailToStart(why);
 }
 
 }  // namespace

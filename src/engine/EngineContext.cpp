@@ -85,11 +85,15 @@ std::string EngineContext::RuntimeDirectory(const CefSettings& settings) {
   return ProgramFolder() + "cef";
 }
 
-bool EngineContext::Start(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line) {
-  if (g_context) return false;
+bool EngineContext::Start(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line,
+                          std::string* why) {
+  if (g_context) {
+    *why = "The engine is already running";
+    return false;
+  }
   auto* context = new EngineContext();
   context->app_ = app;
-  if (!context->Create(settings, *command_line)) {
+  if (!context->Create(settings, *command_line, why)) {
     delete context;
     return false;
   }
@@ -101,7 +105,7 @@ void EngineContext::Stop() {
   delete std::exchange(g_context, nullptr);
 }
 
-bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& command_line) {
+bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& command_line, std::string* why) {
   options_ = ViewOptionsFromCommandLine(command_line);
   argv_ = command_line.GetArgv();
   cache_path_ = settings.cache_path.ToString();
@@ -147,20 +151,26 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   socket_relay_ =
       SocketRelay::StartForList(settings.game_socket_endpoints.ToString(), settings.game_socket_sites.ToString());
   if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
-  SetUpFlash(command_line, runtime);
+  if (!SetUpFlash(command_line, runtime, why)) return false;
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
   return true;
 }
 
-void EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::string& runtime) {
+bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, std::string* why) {
   std::string plugin = command_line.GetSwitchValue("ppapi-flash-path").ToString();
-  std::string folder = FlashFolderFromSwitch(runtime, plugin);
-  std::string why;
-  flash_ = FlashRuntime::Load(folder, &why);
-  if (!flash_) {
-    LogEngine("WARNING", "Flash content will not play: " + why);
-    return;
+  if (plugin.empty()) {
+    LogEngine("INFO", "No Flash plug-in path was given: Flash content will not play");
+    return true;
   }
+  // A client that asks for Flash is a Flash game's client: without the
+  // runtime its games would not play, so it says so instead of running on.
+  std::string reason;
+  flash_ = FlashRuntime::Load(FlashFolderFromSwitch(runtime, plugin), &reason);
+  if (!flash_) {
+    *why = "The Flash runtime cannot be served: " + reason;
+    return false;
+  }
+  std::string folder = flash_->folder();
   flash_->Register(context_.get());
   FlashNetScheme::Register(context_.get());
   std::vector<FlashSocketProxy> proxies;
@@ -170,6 +180,7 @@ void EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
   content_manager_ = flash_->MakeContentManager(proxies, origins);
   std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
   LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
+  return true;
 }
 
 void EngineContext::InstallFlashFonts() {

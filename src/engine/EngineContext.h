@@ -45,7 +45,10 @@ class EngineContext {
  public:
   // Null when the engine is not running.
   static EngineContext* Get();
-  static bool Start(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line);
+  // False, with the reason in |why| (English, for support), when the engine
+  // cannot start.
+  static bool Start(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line,
+                    std::string* why);
   static void Stop();
   // The runtime folder |settings| name (see CefSettings::runtime_dir_path).
   static std::string RuntimeDirectory(const CefSettings& settings);
@@ -72,10 +75,11 @@ class EngineContext {
  private:
   EngineContext() = default;
   ~EngineContext();
-  bool Create(const CefSettings& settings, const CefCommandLine& command_line);
+  bool Create(const CefSettings& settings, const CefCommandLine& command_line, std::string* why);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
-  void SetUpFlash(const CefCommandLine& command_line, const std::string& runtime);
+  // False when the plug-in path switch names a folder without a runtime.
+  bool SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, std::string* why);
   // Device-font names of Flash movies for the web processes (FlashFonts).
   void InstallFlashFonts();
 

@@ -76,8 +76,9 @@ class EntryRoles(unittest.TestCase):
 
 
 class StartFailures(unittest.TestCase):
-    """Without an X display, or with an engine that cannot start, the client
-    says why on standard error and in the engine log, and exits with 1."""
+    """Without an X display, or with an engine that cannot start (its web-process
+    module or its Flash runtime missing), the client says why on standard
+    error and in the engine log, and exits with 1."""
 
     def setUp(self):
         self.folder = program_folder()
@@ -101,10 +102,7 @@ class StartFailures(unittest.TestCase):
         result = run(self.folder, env_extra=weston.environment())
         self.assert_no_display_reported(result, '"%s"' % weston.socket)
 
-    def test_a_web_process_module_that_cannot_load(self):
-        module = os.path.join(self.folder, "cef", "libkestrune_render.so")
-        with open(module, "wb") as f:
-            f.write(b"not a shared object")
+    def assert_engine_failure_reported(self, details):
         client = subprocess.Popen([os.path.join(self.folder, "kestrune")], cwd=self.folder, text=True,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                   env={k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"})
@@ -120,10 +118,22 @@ class StartFailures(unittest.TestCase):
         xdotool("key", "Escape")
         _, stderr = client.communicate(timeout=30)
         self.assertEqual(client.returncode, 1)
-        self.assertIn("kestrune: the engine could not start: The web-process module %s cannot be loaded" % module,
-                      stderr)
+        self.assertIn("kestrune: the engine could not start: " + details, stderr)
         self.assertIn("(engine log: %s)" % os.path.join(self.folder, "cef_temp", "cef.log"), stderr)
-        self.assertIn("The web-process module %s cannot be loaded" % module, engine_log(self.folder))
+        self.assertIn(details, engine_log(self.folder))
+
+    def test_a_web_process_module_that_cannot_load(self):
+        module = os.path.join(self.folder, "cef", "libkestrune_render.so")
+        with open(module, "wb") as f:
+            f.write(b"not a shared object")
+        self.assert_engine_failure_reported("The web-process module %s cannot be loaded" % module)
+
+    def test_a_flash_runtime_that_cannot_be_served(self):
+        shutil.copy2(os.path.join(os.path.dirname(EXECUTABLE), "cef", "libkestrune_render.so"),
+                     os.path.join(self.folder, "cef"))
+        os.mkdir(os.path.join(self.folder, "cef", "PepperFlash"))  # without the emulator's files
+        self.assert_engine_failure_reported("The Flash runtime cannot be served: the Flash folder %s holds no runtime"
+                                            % os.path.join(self.folder, "cef", "PepperFlash"))
 
 
 class Options(unittest.TestCase):

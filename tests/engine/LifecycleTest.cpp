@@ -35,7 +35,7 @@ class RecordingApp : public CefApp, public CefBrowserProcessHandler {
   void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
     hooks.push_back("command-line:" + type.ToString());
     if (type.empty()) {
-      command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash/pepflashplayer.dll");
+      if (!flash_path.empty()) command_line->AppendSwitchWithValue("ppapi-flash-path", flash_path);
       command_line->AppendSwitch("process-per-site");
       command_line->AppendSwitchWithValue("enable-webgl", "1");
       command_line->AppendSwitchWithValue("force-device-scale-factor", "1");
@@ -46,6 +46,7 @@ class RecordingApp : public CefApp, public CefBrowserProcessHandler {
   void OnContextInitialized() override { hooks.push_back("context"); }
 
   std::vector<std::string> hooks;
+  std::string flash_path = "PepperFlash/pepflashplayer.dll";
   IMPLEMENT_REFCOUNTING(RecordingApp);
 };
 
@@ -88,14 +89,25 @@ TEST(LifecycleTest, InitializeMakesTheDataFolderAndLogAndCallsTheHooksInOrder) {
   settings.log_file = data + "cef.log";
   CefRefPtr<RecordingApp> app = new RecordingApp();
 
+  // No Flash folder beside this test, though the switch asks for one: the
+  // engine does not start, and says why.
+  ASSERT_FALSE(CefInitialize(CefMainArgs(), settings, app, nullptr));
+  EXPECT_EQ(CefGetStartError().failure, CefStartFailure::kEngine);
+  EXPECT_NE(CefGetStartError().details.find("The Flash runtime cannot be served: the Flash folder"), std::string::npos)
+      << CefGetStartError().details;
+  char* log = nullptr;
+  ASSERT_TRUE(g_file_get_contents((data + "cef.log").c_str(), &log, nullptr, nullptr));
+  EXPECT_NE(std::string(log).find("The Flash runtime cannot be served"), std::string::npos) << log;
+  g_free(log);
+
+  // Without the switch it starts, with no Flash.
+  app->flash_path.clear();
+  app->hooks.clear();
   ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app, nullptr));
   EXPECT_EQ(app->hooks, (std::vector<std::string>{"command-line:", "schemes", "context"}));
   EXPECT_TRUE(g_file_test((data + "CefLocalStorage").c_str(), G_FILE_TEST_IS_DIR));
-  char* log = nullptr;
   ASSERT_TRUE(g_file_get_contents((data + "cef.log").c_str(), &log, nullptr, nullptr));
-  // No Flash folder beside this test: the client runs on without Flash, and
-  // the log says why.
-  EXPECT_NE(std::string(log).find("Flash content will not play: the Flash folder"), std::string::npos) << log;
+  EXPECT_NE(std::string(log).find("Flash content will not play"), std::string::npos) << log;
   EXPECT_NE(std::string(log).find("Switch process-per-site"), std::string::npos);
   g_free(log);
 
