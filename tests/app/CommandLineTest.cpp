@@ -16,6 +16,7 @@ CommandLine Parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLineTest, Actions) {
+  const std::string too_long(65, 'a');
   struct Case {
     std::vector<const char*> args;
     Action action;
@@ -41,7 +42,7 @@ TEST(CommandLineTest, Actions) {
       {{"--profile="}, Action::kRefused, u""},
       {{"--profile", "../alt"}, Action::kRefused, u""},
       {{"--profile", "a b"}, Action::kRefused, u""},
-      {{"--profile", std::string(65, 'a').c_str()}, Action::kRefused, u""},
+      {{"--profile", too_long.c_str()}, Action::kRefused, u""},
       {{"--filename", "s1"}, Action::kRefused, u""},
       {{"--set-id"}, Action::kRefused, u""},
   };

@@ -95,7 +95,9 @@ class TwoAccounts(unittest.TestCase):
         click(start[0] + start[2] - SHADOW - 56 + 18, start[1] + SHADOW + 8 + 14)
         self.assertEqual(bob.wait(60), 0)
         self.assertIsNone(alice.poll())
-        self.assertIn("Kestrune (alice)", visible_windows())
+        # A search of the windows can come up empty while the X server still
+        # takes bob's windows away: asked again, alice's window is there.
+        wait_for("alice's start window after bob quit", lambda: "Kestrune (alice)" in visible_windows(), timeout=10)
 
         # A client killed outright leaves nothing that blocks the next start.
         alice.kill()
