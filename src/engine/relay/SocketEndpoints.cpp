@@ -63,13 +63,20 @@ bool ParseEntry(std::string_view entry, SocketEndpoint& endpoint) {
 
 }  // namespace
 
-SocketEndpointList ParseSocketEndpoints(std::string_view text) {
-  SocketEndpointList list;
+std::vector<std::string_view> SplitList(std::string_view text) {
+  std::vector<std::string_view> entries;
   while (!text.empty()) {
     size_t comma = text.find(',');
     std::string_view entry = Trim(text.substr(0, comma));
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-    if (entry.empty()) continue;
+    if (!entry.empty()) entries.push_back(entry);
+  }
+  return entries;
+}
+
+SocketEndpointList ParseSocketEndpoints(std::string_view text) {
+  SocketEndpointList list;
+  for (std::string_view entry : SplitList(text)) {
     SocketEndpoint endpoint;
     bool valid = ParseEntry(entry, endpoint);
     if (valid && std::find(list.endpoints.begin(), list.endpoints.end(), endpoint) == list.endpoints.end())

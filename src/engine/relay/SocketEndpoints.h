@@ -33,4 +33,8 @@ struct SocketEndpointList {
 // around entries is trimmed.
 SocketEndpointList ParseSocketEndpoints(std::string_view text);
 
+// The entries of a comma-separated list, without surrounding white space;
+// empty entries are left out.
+std::vector<std::string_view> SplitList(std::string_view text);
+
 }  // namespace engine

@@ -4,16 +4,10 @@
 
 #include <algorithm>
 
+#include "engine/relay/SocketEndpoints.h"
+
 namespace engine {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  const char* kSpace = " \t\r\n";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
 
 bool SameAscii(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -63,11 +57,7 @@ bool SocketOrigins::Allows(std::string_view origin) const {
 
 SocketOrigins ParseSocketSites(std::string_view text) {
   SocketOrigins list;
-  while (!text.empty()) {
-    size_t comma = text.find(',');
-    std::string_view entry = Trim(text.substr(0, comma));
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-    if (entry.empty()) continue;
+  for (std::string_view entry : SplitList(text)) {
     std::string http = SiteOrigin("http", entry);
     std::string https = SiteOrigin("https", entry);
     if (http.empty() || https.empty() || list.Allows(http)) {
