@@ -49,16 +49,23 @@ def xdotool(*args):
     return result.stdout.strip()
 
 
+def window_geometry(wid):
+    """(x, y, width, height) of a window, or None when it is gone."""
+    geometry = xdotool("getwindowgeometry", "--shell", wid)
+    values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
+    if not values:
+        return None
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
 def visible_windows():
     """Visible top-level windows: name -> (x, y, width, height)."""
     windows = {}
     for wid in xdotool("search", "--onlyvisible", "--name", ".*").split():
         name = xdotool("getwindowname", wid)
-        geometry = xdotool("getwindowgeometry", "--shell", wid)
-        values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
-        if values:
-            windows.setdefault(name, (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
-                                      int(values["HEIGHT"])))
+        geometry = window_geometry(wid)
+        if geometry:
+            windows.setdefault(name, geometry)
     return windows
 
 

@@ -16,7 +16,8 @@ import sys
 import time
 import unittest
 
-from e2e_support import ClientRun, click, stop, visible_window_ids, visible_windows, wait_for, xdotool
+from e2e_support import (ClientRun, click, stop, visible_window_ids, visible_windows, wait_for, window_geometry,
+                         xdotool)
 
 OUT_DIR = None
 SOURCE_DIR = None
@@ -157,11 +158,10 @@ class RecoveryEndToEnd(unittest.TestCase):
     def toast_over(window, new_ids):
         centre = (window[0] + window[2] // 2, window[1] + window[3] // 2)
         for wid in new_ids:
-            values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", wid).splitlines()
-                          if "=" in line)
-            if not values:
+            geometry = window_geometry(wid)
+            if not geometry:
                 continue
-            x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            x, y, w, h = geometry
             if abs(x + w // 2 - centre[0]) <= 40 and abs(y + h // 2 - centre[1]) <= 40 and w < window[2]:
                 return (x, y, w, h)
         return None
@@ -218,11 +218,10 @@ class DataFolderEndToEnd(unittest.TestCase):
     def notice_within(window, new_ids):
         """A new window much smaller than `window` whose centre lies inside it."""
         for wid in new_ids:
-            values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", wid).splitlines()
-                          if "=" in line)
-            if not values:
+            geometry = window_geometry(wid)
+            if not geometry:
                 continue
-            x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            x, y, w, h = geometry
             inside = window[0] < x + w // 2 < window[0] + window[2] and window[1] < y + h // 2 < window[1] + window[3]
             if inside and 10 < w < window[2] // 2:
                 return (x, y, w, h)
