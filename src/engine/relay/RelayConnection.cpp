@@ -29,6 +29,15 @@ void DropRef(gpointer ref) {
   delete static_cast<Ref*>(ref);
 }
 
+// Runs |callback| on the connection's loop once it is idle, holding the
+// connection until then.
+void RunWhenIdle(RelayConnection* connection, GSourceFunc callback) {
+  GSource* source = g_idle_source_new();
+  g_source_set_callback(source, callback, Hold(connection), &DropRef);
+  g_source_attach(source, g_main_context_get_thread_default());
+  g_source_unref(source);
+}
+
 // What libsoup writes for one server message of |payload| bytes: an
 // unmasked frame with the shortest length field.
 size_t FrameSize(size_t payload) {
@@ -330,10 +339,7 @@ size_t RelayConnection::ToPageCost() const {
 void RelayConnection::CloseWebSocketWhenFlushed() {
   if (to_page_bytes_ > 0 || close_scheduled_) return;
   close_scheduled_ = true;
-  GSource* source = g_idle_source_new();
-  g_source_set_callback(source, &CloseWebSocketLater, Hold(this), &DropRef);
-  g_source_attach(source, g_main_context_get_thread_default());
-  g_source_unref(source);
+  RunWhenIdle(this, &CloseWebSocketLater);
 }
 
 gboolean RelayConnection::CloseWebSocketLater(gpointer ref) {
@@ -424,10 +430,7 @@ void RelayConnection::CloseTcp() {
 
 // Runs inside libsoup's reading: the close waits for the loop.
 void RelayConnection::OnMessageTooLarge() {
-  GSource* source = g_idle_source_new();
-  g_source_set_callback(source, &FailTooLarge, Hold(this), &DropRef);
-  g_source_attach(source, g_main_context_get_thread_default());
-  g_source_unref(source);
+  RunWhenIdle(this, &FailTooLarge);
 }
 
 gboolean RelayConnection::FailTooLarge(gpointer ref) {
