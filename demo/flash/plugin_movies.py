@@ -1,8 +1,8 @@
 """Small movies that try what the Flash plug-in gave a player (400x250 px,
 black stage, one frame). Each calls kestruneFlashReady(name) from its frame.
 
-device-text.swf  four device-font lines, no glyphs in the movie (font, text, colour):
-                 DEVICE_LINES, each 50 px high from y=10, 58 px apart, 36 px text
+device-text.swf  device-font lines, no glyphs in the movie (font, text, colour):
+                 DEVICE_LINES, each 32 px high from y=10, 34 px apart, 24 px text
 loader.swf       loadMovieNum(movieUrl, 1) and loadMovieNum(imageUrl, 2); the
                  addresses come from FlashVars
 data.swf         new XML().load(dataUrl); onData passes String(text) to
@@ -24,8 +24,11 @@ DEVICE_LINES = [
     ("微软雅黑", "中文字体测试", 0x00FF00),
     ("宋体", "宋体中文", 0x0080FF),
     ("Arial", "Arial 中文", 0xFFFF00),
+    ("_sans", "无衬线中文", 0xFF00FF),
+    ("_serif", "衬线中文", 0x00FFFF),
+    ("_typewriter", "等宽中文", 0xFF8000),
 ]
-LINE_TOP, LINE_STEP, LINE_HEIGHT, LINE_SIZE = 10, 58, 50, 36
+LINE_TOP, LINE_STEP, LINE_HEIGHT, LINE_SIZE = 10, 34, 32, 24
 IMAGE_SIZE, IMAGE_COLOR = 64, (255, 0, 255)
 
 

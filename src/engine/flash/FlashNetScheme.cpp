@@ -5,6 +5,7 @@
 
 #include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
+#include "engine/flash/SwfFontNames.h"
 
 namespace engine {
 
@@ -68,12 +69,56 @@ void Refuse(Load& load, guint status, const std::string& why) {
   Answer(load, empty.get(), 0, status, "text/plain");
 }
 
-void Deliver(Load& load, GBytes* body) {
+void AnswerWith(Load& load, GBytes* body) {
   SoupMessageHeaders* headers = soup_message_get_response_headers(load.message.get());
   const char* type = soup_message_headers_get_content_type(headers, nullptr);
   auto stream = GObjectPtr<GInputStream>::Adopt(g_memory_input_stream_new_from_bytes(body));
   Answer(load, stream.get(), static_cast<gint64>(g_bytes_get_size(body)), soup_message_get_status(load.message.get()),
          type ? type : "application/octet-stream");
+}
+
+// A movie on its way to the emulator: its generic device fonts get the names
+// the plug-in drew them with, off the UI thread (a large compressed movie
+// takes a while to inflate).
+struct Movie {
+  Load load;
+  GBytes* body;
+  std::optional<std::string> shown;
+  ~Movie() { g_bytes_unref(body); }
+};
+
+void RenameFonts(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* movie = static_cast<Movie*>(data);
+  gsize size = 0;
+  const char* bytes = static_cast<const char*>(g_bytes_get_data(movie->body, &size));
+  movie->shown = SwfFontNames::Rewrite(std::string_view(bytes, size));
+  g_task_return_boolean(task, TRUE);
+}
+
+void OnFontsRenamed(GObject*, GAsyncResult* result, gpointer) {
+  auto* movie = static_cast<Movie*>(g_task_get_task_data(G_TASK(result)));
+  // The task may end on its thread: the WebKit and libsoup objects are let
+  // go of here.
+  Load load = std::move(movie->load);
+  if (!movie->shown) return AnswerWith(load, movie->body);
+  GBytes* shown = g_bytes_new(movie->shown->data(), movie->shown->size());
+  AnswerWith(load, shown);
+  g_bytes_unref(shown);
+}
+
+bool IsMovie(GBytes* body) {
+  gsize size = 0;
+  const char* data = static_cast<const char*>(g_bytes_get_data(body, &size));
+  return size >= 3 && (std::memcmp(data, "FWS", 3) == 0 || std::memcmp(data, "CWS", 3) == 0);
+}
+
+void Deliver(Load& load, GBytes* body) {
+  if (!IsMovie(body)) return AnswerWith(load, body);
+  GTask* task = g_task_new(nullptr, nullptr, &OnFontsRenamed, nullptr);
+  g_task_set_task_data(task, new Movie{load, g_bytes_ref(body), std::nullopt},
+                       [](gpointer movie) { delete static_cast<Movie*>(movie); });
+  g_task_run_in_thread(task, &RenameFonts);
+  g_object_unref(task);
 }
 
 void OnPolicyRead(GObject* session, GAsyncResult* result, gpointer data) {

@@ -24,7 +24,8 @@ namespace engine {
 //  - the requesting page's own site, movies (SWF) and images: always;
 //  - other data: when the final site's /crossdomain.xml allows the page's
 //    site (a POST is not even sent to a site that does not).
-// The answer carries CORS for the requesting page alone. UI thread only.
+// The answer carries CORS for the requesting page alone; a movie comes with
+// its generic device fonts renamed (SwfFontNames). UI thread only.
 class FlashNetScheme {
  public:
   static constexpr const char* kScheme = "kestrune-flash-net";

@@ -1,6 +1,8 @@
 // The Flash plug-in's rules the engine keeps without a page: policy files,
-// the emulator's rewritten addresses and the device-font aliases.
+// the emulator's rewritten addresses, the device-font aliases and the names
+// of Flash's generic fonts in movies.
 #include <gtest/gtest.h>
+#include <gio/gio.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 
@@ -10,6 +12,7 @@
 #include "engine/flash/CrossDomainPolicy.h"
 #include "engine/flash/FlashFonts.h"
 #include "engine/flash/FlashNetScheme.h"
+#include "engine/flash/SwfFontNames.h"
 
 namespace {
 
@@ -141,6 +144,87 @@ TEST(FlashFontsTest, FontconfigMapsTheWindowsNamesToInstalledFamilies) {
   std::string remove = "rm -rf '" + std::string(folder) + "'";
   EXPECT_EQ(std::system(remove.c_str()), 0);
   g_free(folder);
+}
+
+// Movies made here: a header, a 1-bit stage rectangle, frame rate and count,
+// then tags in long form.
+std::string Tag(unsigned code, const std::string& content) {
+  std::string tag{static_cast<char>((code << 6 | 0x3f) & 0xff), static_cast<char>(code >> 2)};
+  uint32_t length = static_cast<uint32_t>(content.size());
+  for (int i = 0; i < 4; ++i) tag += static_cast<char>(length >> (8 * i) & 0xff);
+  return tag + content;
+}
+
+std::string Font(unsigned code, const std::string& name, unsigned glyphs) {
+  std::string font{1, 0, 0, 0, static_cast<char>(name.size())};
+  font += name;
+  font += std::string{static_cast<char>(glyphs), 0, 0, 0};
+  return Tag(code, font);
+}
+
+std::string Movie(const std::string& tags) {
+  std::string body = std::string{0x08, 0, 0, 0x1e, 1, 0} + tags + std::string(2, '\0');
+  uint32_t length = static_cast<uint32_t>(body.size() + 8);
+  std::string header = "FWS\x0a";
+  for (int i = 0; i < 4; ++i) header += static_cast<char>(length >> (8 * i) & 0xff);
+  return header + body;
+}
+
+std::string Compressed(const std::string& movie) {
+  GZlibCompressor* compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_ZLIB, -1);
+  std::string out(movie.size() + 64, '\0');
+  gsize read = 0, written = 0;
+  g_converter_convert(G_CONVERTER(compressor), movie.data() + 8, movie.size() - 8, out.data(), out.size(),
+                      G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
+  g_object_unref(compressor);
+  return "CWS" + movie.substr(3, 5) + out.substr(0, written);
+}
+
+constexpr unsigned kFont2 = 48, kFont3 = 75, kEditText = 37;
+
+TEST(SwfFontNamesTest, GenericDeviceFontsBecomeTheFacesThePluginDrewThemWith) {
+  const std::string kText = Tag(kEditText, std::string("\x02\x00text", 6));
+  struct Case {
+    const char* what;
+    std::string movie;
+    std::string expected;  // empty: passes unchanged
+  } cases[] = {
+      {"_sans", Movie(Font(kFont2, "_sans", 0) + kText), Movie(Font(kFont2, "Arial", 0) + kText)},
+      {"_serif with a NUL, compressed", Compressed(Movie(Font(kFont3, std::string("_serif\0", 7), 0) + kText)),
+       Movie(Font(kFont3, "Times New Roman", 0) + kText)},
+      {"all three", Movie(Font(kFont2, "_typewriter", 0) + Font(kFont2, "_sans", 0) + Font(kFont3, "_serif", 0)),
+       Movie(Font(kFont2, "Courier New", 0) + Font(kFont2, "Arial", 0) + Font(kFont3, "Times New Roman", 0))},
+      {"embedded glyphs", Movie(Font(kFont2, "_sans", 1) + kText), ""},
+      {"a named device font", Movie(Font(kFont2, "宋体", 0) + Font(kFont2, "_Sans", 0)), ""},
+      {"no font", Movie(kText), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::string> shown = engine::SwfFontNames::Rewrite(c.movie);
+    if (c.expected.empty()) {
+      EXPECT_FALSE(shown);
+      continue;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(c.expected, *shown);
+    EXPECT_FALSE(engine::SwfFontNames::Rewrite(*shown));
+  }
+}
+
+TEST(SwfFontNamesTest, WhatItCannotReadPassesUnchanged) {
+  const std::string kMovie = Movie(Font(kFont2, "_sans", 0));
+  std::string huge = kMovie;
+  huge[7] = 0x7f;  // claims 2 GB
+  std::string lzma = kMovie;
+  lzma[0] = 'Z';
+  std::string broken = Compressed(kMovie);
+  broken[12] ^= 0x55;
+  const std::string inputs[] = {"", "FWS", "<html>", kMovie.substr(0, kMovie.size() - 6), huge, lzma, broken,
+                                Compressed(kMovie).substr(0, 12)};
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input.size());
+    EXPECT_FALSE(engine::SwfFontNames::Rewrite(input));
+  }
 }
 
 }  // namespace

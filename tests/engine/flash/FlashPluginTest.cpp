@@ -122,17 +122,25 @@ TEST_F(FlashPluginTest, DeviceTextIsDrawnInTheSystemsFontsInItsColour) {
   CefRefPtr<CefBrowser> browser = CreateBrowser();
   LoadAndWait(browser, server_->Url("/device-text.html"));
   ASSERT_TRUE(WaitForTitle("ready:device-text"));
-  // The movie's lines (font, text, colour), 58 px apart from y = 10: Latin
-  // in "_sans", Chinese in "微软雅黑" and "宋体", mixed in "Arial". Each line
-  // shows strokes of its own colour.
+  // The movie's lines (font, text, colour), 34 px apart from y = 10, each
+  // shows strokes of its own colour: Chinese in the Windows names games use
+  // and in Flash's generic fonts, which most Chinese games use.
   struct Line {
+    const char* font;
     const char* what;
     guint32 colour;
-  } lines[] = {{"Device Font", 0xFF0000}, {"中文字体测试", 0x00FF00}, {"宋体中文", 0x0080FF}, {"Arial 中文", 0xFFFF00}};
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(lines[i].what);
-    EXPECT_TRUE(test::RunUntil([&] { return CountNear(10, 10 + 58 * i, 380, 50, lines[i].colour) > 60; }, 10))
-        << CountNear(10, 10 + 58 * i, 380, 50, lines[i].colour);
+  } lines[] = {
+      {"_sans", "Device Font", 0xFF0000},   {"微软雅黑", "中文字体测试", 0x00FF00},
+      {"宋体", "宋体中文", 0x0080FF},       {"Arial", "Arial 中文", 0xFFFF00},
+      {"_sans", "无衬线中文", 0xFF00FF},    {"_serif", "衬线中文", 0x00FFFF},
+      {"_typewriter", "等宽中文", 0xFF8000},
+  };
+  int top = 10;
+  for (const Line& line : lines) {
+    SCOPED_TRACE(std::string(line.font) + " " + line.what);
+    EXPECT_TRUE(test::RunUntil([&] { return CountNear(10, top, 380, 32, line.colour) > 60; }, 10))
+        << CountNear(10, top, 380, 32, line.colour);
+    top += 34;
   }
 }
 
