@@ -11,7 +11,7 @@ saves.swf        SharedObject.getLocal("kestrune-saves"): data.runs += 1, flush,
                  then kestruneSaved(runs)
 input.swf        an input field "entry" (10,10)-(390,60) in "宋体" with the focus; every key
                  down calls kestruneKey(Key.getCode()), Enter also
-                 kestruneTyped(entry.text)
+                 kestruneTyped(entry.text) and empties the field
 """
 import swf
 from swf import Actions
@@ -100,13 +100,15 @@ def input_movie():
     tags = [swf.define_device_font(font_id, "宋体"),
             swf.define_input_text(field_id, (0, 0, 380, 50), font_id, 24, 0xFFFFFF),
             swf.place_object2(1, field_id, 10, 10, name="entry")]
-    # code = Key.getCode(); kestruneKey(code); if (code == 13) kestruneTyped(entry.text)
+    # code = Key.getCode(); kestruneKey(code);
+    # if (code == 13) { kestruneTyped(entry.text); entry.text = ""; }
     on_key = Actions().push("code", 0, "Key").get_variable().push("getCode").call_method().define_local()
     on_key.push("code").get_variable()
     call_with_stack_value(on_key, "kestruneKey")
     on_key.push("code").get_variable().push(13).equals2().not_().if_("done")
     on_key.push("entry").get_variable().push("text").get_member()
     call_with_stack_value(on_key, "kestruneTyped")
+    on_key.push("entry").get_variable().push("text", "").set_member()
     on_key.label("done")
     a = Actions().push("k", 0, "Object").new_object().set_variable()
     a.push("k").get_variable().push("onKeyDown").define_function("", [], on_key).set_member()

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/flash/FlashFonts.h"
+#include "engine/flash/FlashInputMethod.h"
 #include "engine/flash/FlashKeyboard.h"
 #include "engine/flash/FlashLoader.h"
 #include "engine/flash/FlashNetScheme.h"
@@ -152,7 +153,7 @@ GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
   // Frames run them in this order: the configuration, the sockets where
   // allowed, then the small loader, so that the emulator finds its whole
   // configuration whenever the loader starts it.
-  AddScript(manager.get(), ConfigScript() + FlashKeyboard::Script(), {});
+  AddScript(manager.get(), ConfigScript() + FlashKeyboard::Script() + FlashInputMethod::Script(), {});
   if (!proxies.empty() && !socket_origins.empty())
     AddScript(manager.get(), SocketScript(proxies, socket_origins), UrlPatterns(socket_origins));
   AddScript(manager.get(), LoaderScript(), {});

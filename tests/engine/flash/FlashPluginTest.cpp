@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
@@ -215,7 +217,9 @@ TEST_F(FlashPluginTest, PageScriptsGetNothingThePolicyDoesNotAllow) {
 }
 
 // Keys typed once the page's window is active reach the movie's focused
-// input field without a click first: letters, Backspace and Enter.
+// input field without a click first: letters, Backspace and Enter, Chinese
+// characters, and what the input method commits, each once; what it has not
+// committed yet, and the keys it takes, never.
 TEST_F(FlashPluginTest, TypedTextReachesTheMoviesInputFieldWithoutAClick) {
   server_->Add("/input.html", MoviePage("/input.swf"));
   CefRefPtr<CefBrowser> browser = CreateBrowser();
@@ -225,22 +229,43 @@ TEST_F(FlashPluginTest, TypedTextReachesTheMoviesInputFieldWithoutAClick) {
   gtk_window_set_title(GTK_WINDOW(window_), "flash-input-test");
   test::Pump(std::chrono::milliseconds(200));
   std::string window = "$(xdotool search --name flash-input-test | head -1)";
-  auto xdotool = [](const std::string& arguments) {
-    std::string command = "xdotool " + arguments;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  };
+  auto run = [](const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; };
+  // The keyboard gets keys for the two characters, as a Chinese layout
+  // would have them. xdotool binds a character missing from the map to a
+  // spare key only while it types it, which GDK then reads as no key at all
+  // (a plain GtkEntry gets nothing either).
+  run("xmodmap -e 'keycode 250 = U4E2D' -e 'keycode 251 = U6587'");
   // What the game window does when it is activated: the keyboard goes to
   // its browser.
-  xdotool("windowactivate --sync " + window + " 2>/dev/null || xdotool windowfocus --sync " + window);
+  run("xdotool windowactivate --sync " + window + " 2>/dev/null || xdotool windowfocus --sync " + window);
   browser->GetHost()->SetFocus(true);
   test::Pump(std::chrono::milliseconds(300));
-  xdotool("type --delay 60 'abx'");
-  xdotool("key BackSpace");
-  xdotool("type --delay 60 'c'");
-  xdotool("key Return");
-  // Each key down reports its code; Enter reports the field's text.
-  EXPECT_TRUE(WaitForTitle("typed:abc")) << ::testing::PrintToString(client_->titles);
-  EXPECT_TRUE(WaitForTitle("key:65") && WaitForTitle("key:8")) << ::testing::PrintToString(client_->titles);
+  // Each case ends with Enter, on which the movie reports its field's text
+  // and empties it. GTK's own input method composes a character from its
+  // code after Ctrl+Shift+U ("u4e2d" stays unfinished until Space).
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;  // xdotool's arguments, a command each
+    const char* typed;
+  } cases[] = {
+      {"Latin, Backspace", {"type --delay 60 abx", "key BackSpace", "type c"}, "abc"},
+      {"Chinese", {"type --delay 60 中a文"}, "中a文"},
+      {"composed", {"type x", "key --delay 60 ctrl+shift+u 4 e 2 d space"}, "x中"},
+      {"Backspace while composing", {"type y", "key --delay 60 ctrl+shift+u 6 5 9 BackSpace 8 7 space"}, "y文"},
+      {"composition given up", {"type z", "key --delay 60 ctrl+shift+u 4 e Escape"}, "z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    client_->titles.clear();
+    for (const std::string& keys : c.keys) run("xdotool " + keys);
+    run("xdotool key Return");
+    EXPECT_TRUE(WaitForTitle(std::string("typed:") + c.typed)) << ::testing::PrintToString(client_->titles);
+    // The movie hears the keys themselves too.
+    if (&c == &cases[0]) {
+      EXPECT_TRUE(WaitForTitle("key:65") && WaitForTitle("key:8"));
+    }
+  }
+  run("xmodmap -e 'keycode 250 =' -e 'keycode 251 ='");
 }
 
 }  // namespace
