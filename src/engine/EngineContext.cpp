@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/EngineLog.h"
 #include "engine/PreferredLanguages.h"
@@ -280,9 +281,12 @@ gboolean EngineContext::OnPrepareSpare(gpointer self) {
 }
 
 std::unique_ptr<SpareView> EngineContext::TakeSpareView(const std::string& first_url) {
-  if (!spare_ || !spare_->ready()) return nullptr;
-  if (ViewToShareWith(SiteOf(first_url))) return nullptr;
-  LogEngine("INFO", "A new browser takes the spare view of web process " + std::to_string(spare_->pid()));
+  // Not made yet: the browser it was for is being made now, and a spare made
+  // later would wait for nobody.
+  if (spare_source_) g_source_remove(std::exchange(spare_source_, 0));
+  if (!spare_ || !spare_->usable() || ViewToShareWith(SiteOf(first_url))) return nullptr;
+  LogEngine("INFO", spare_->ready() ? "A new browser takes the spare view of web process " + std::to_string(spare_->pid())
+                                    : "A new browser takes the spare view while its web process starts");
   return std::move(spare_);
 }
 

@@ -79,8 +79,9 @@ class EngineContext {
   // other window pays for one idle web process at most.
   void PageShown();
   // The spare view for a new browser about to show |first_url|, with the
-  // messages its render half sent so far; null when there is none, it is not
-  // ready yet, or the new view has to share a live view's process.
+  // messages its render half sent so far; null when there is none, its
+  // process ended, or the new view has to share a live view's process. A
+  // spare still to be made is made no more.
   std::unique_ptr<SpareView> TakeSpareView(const std::string& first_url);
   // The spare not taken yet (tests); null when there is none.
   const SpareView* spare_view() const { return spare_.get(); }

@@ -30,8 +30,10 @@ class SpareView {
   SpareView(const SpareView&) = delete;
   SpareView& operator=(const SpareView&) = delete;
 
-  // The page runs in its process, which its render half has announced and
-  // which is alive: a browser may take the view.
+  // Its web process has not ended (it may still be starting): a browser may
+  // take the view, and gains whatever of the start is done.
+  bool usable() const { return !ended_; }
+  // The page runs in its process, which its render half has announced.
   bool ready() const { return started_ && pid_ != 0 && !ended_; }
   // The spare's web process as its render half announced it; 0 until then.
   int pid() const { return pid_; }

@@ -100,6 +100,37 @@ TEST_F(SpareViewTest, NextBrowserTakesTheSpareAndWorksLikeAFreshOne) {
   EXPECT_EQ(Spare(), nullptr);
 }
 
+// Each suite below runs an engine of its own: one spare a run.
+class EarlySpareTest : public SpareViewTest {};
+
+TEST_F(EarlySpareTest, SpareTakenWhileItsProcessStartsServesTheBrowser) {
+  CefRefPtr<CefBrowser> first = CreateBrowser();
+  LoadAndWait(first, server_->Url("/page"));
+  ASSERT_TRUE(RunUntil([] { return Spare() != nullptr; }));
+  ASSERT_FALSE(Spare()->ready()) << "the process is still starting";
+  GtkWidget* spare_widget = GTK_WIDGET(Spare()->view());
+  CefRefPtr<CefBrowser> second = CreateBrowser();
+  EXPECT_EQ(GTK_WIDGET(View(second).view()), spare_widget);
+  LoadAndWait(second, OtherSite("/page"));
+  EXPECT_TRUE(WaitForTitle("Page"));
+  ASSERT_TRUE(RunUntil([&] { return View(second).web_process_id() != 0; }));
+  EXPECT_NE(View(second).web_process_id(), View(first).web_process_id());
+  Eval(second, "document.title = 'bridged'");
+  EXPECT_TRUE(WaitForTitle("bridged"));
+}
+
+// A browser made after a page was shown but before the loop had time for
+// the spare: it was what the spare was for, and none is made after it.
+class NoSpareTest : public SpareViewTest {};
+
+TEST_F(NoSpareTest, BrowserMadeBeforeTheSpareCancelsIt) {
+  engine::EngineContext::Get()->PageShown();
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  test::Pump(std::chrono::milliseconds(300));
+  EXPECT_EQ(Spare(), nullptr);
+}
+
 // An engine shut down with its spare unused leaves no process behind.
 class UnusedSpareTest : public SpareViewTest {
  protected:
