@@ -9,7 +9,7 @@ process start, what the demo server receives (server-side arrival times):
 
   access   the client, and a bare WebKitGTK view (bench/startup/bare_view),
            load the platform's access page; the page's load event reports
-           itself. Memory: PSS of all the processes 0.5 s after it.
+           itself. Memory: PSS of all the processes 0.5 s and 3 s after it.
   game     the client, and Debian's `chromium` (needs `apt-get install
            chromium`; left out when missing), load the access page, which
            follows its Flash game link 0.3 s after its load event: in the
@@ -260,8 +260,12 @@ def run_access(program):
         requested = wait_event(started, MAIN, "/game/s/wdAccess/", process)
         loaded = wait_event(started, MAIN, "/report?layout=", process)
         time.sleep(0.5)
+        memory = pss_mib(process.pid)
+        # A player who stays on the access page: what the client prepared
+        # meanwhile (the spare view for the game window) is in by now.
+        time.sleep(2.5)
         return {"access requested": requested - started, "access load": loaded - started,
-                "memory": pss_mib(process.pid)}
+                "memory": memory, "memory at 3 s": pss_mib(process.pid)}
     finally:
         stop(process)
 
@@ -272,11 +276,13 @@ def run_game(program, steps="enter-flash-game"):
     try:
         access = wait_event(started, MAIN, "/game/s/wdAccess/", process)
         loaded = wait_event(started, MAIN, "/report?layout=", process)
-        game = wait_event(started, MAIN, "/game/flash/", process)
+        # Each after the one before, so that a late request of an earlier
+        # run counts for nothing.
+        game = wait_event(loaded, MAIN, "/game/flash/", process)
         # The page reports the step just before it follows the link.
-        click = wait_event(started, MAIN, "/report?step=enter-flash-game", process)
-        movie = wait_event(started, MAIN, "/static/flash/", process)
-        frame = wait_event(started, MAIN, "/report?flash=ready", process)
+        click = wait_event(loaded, MAIN, "/report?step=enter-flash-game", process)
+        movie = wait_event(game, MAIN, "/static/flash/", process)
+        frame = wait_event(movie, MAIN, "/report?flash=ready", process)
         time.sleep(2)
         return {"access requested": access - started, "access load": loaded - started,
                 "game requested": game - started, "click to game": game - click, "movie fetched": movie - started,
@@ -401,6 +407,10 @@ def report(results):
     for name in ("client game", "chromium game", "client warm", "baseline game", "baseline warm"):
         if results[name]:
             print("| %s | %.2f |" % (name, median(results[name], "click to game")))
+    print("\nMemory 3 s after the access page's load event (medians, MiB):")
+    for name in ("client access", "bare access", "baseline access"):
+        if results[name]:
+            print("| %s | %.0f |" % (name, median(results[name], "memory at 3 s")))
     if cw:
         print("\nAfter %.1f s on the access page, game page request to first frame: %.2f s (client)"
               % (0.3 + 0.4 * 8, median(cw, "game to frame")))

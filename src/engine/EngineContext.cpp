@@ -275,8 +275,10 @@ void EngineContext::PageShown() {
 gboolean EngineContext::OnPrepareSpare(gpointer self) {
   auto* engine = static_cast<EngineContext*>(self);
   engine->spare_source_ = 0;
+  gint64 start = g_get_monotonic_time();
   engine->spare_ = std::make_unique<SpareView>(WebViewBrowser::NewView(CefBrowserSettings(), std::string()));
-  LogEngine("INFO", "A spare view starts its web process for the next browser");
+  LogEngine("INFO", "A spare view starts its web process for the next browser (" +
+                        std::to_string((g_get_monotonic_time() - start) / 1000) + " ms on the UI thread)");
   return G_SOURCE_REMOVE;
 }
 
