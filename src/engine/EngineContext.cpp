@@ -286,7 +286,9 @@ std::unique_ptr<SpareView> EngineContext::TakeSpareView(const std::string& first
   // Not made yet: the browser it was for is being made now, and a spare made
   // later would wait for nobody.
   if (spare_source_) g_source_remove(std::exchange(spare_source_, 0));
-  if (!spare_ || !spare_->usable() || ViewToShareWith(SiteOf(first_url))) return nullptr;
+  // One whose process ended would start another: nothing is gained.
+  if (spare_ && !spare_->usable()) spare_.reset();
+  if (!spare_ || ViewToShareWith(SiteOf(first_url))) return nullptr;
   LogEngine("INFO", spare_->ready() ? "A new browser takes the spare view of web process " + std::to_string(spare_->pid())
                                     : "A new browser takes the spare view while its web process starts");
   return std::move(spare_);

@@ -10,6 +10,7 @@
 
 #include "engine/EngineContext.h"
 #include "engine/EngineFixture.h"
+#include "engine/GObjectPtr.h"
 #include "engine/SpareView.h"
 #include "engine/TestMessages.h"
 #include "engine/WebViewBrowser.h"
@@ -117,6 +118,27 @@ TEST_F(EarlySpareTest, SpareTakenWhileItsProcessStartsServesTheBrowser) {
   EXPECT_NE(View(second).web_process_id(), View(first).web_process_id());
   Eval(second, "document.title = 'bridged'");
   EXPECT_TRUE(WaitForTitle("bridged"));
+}
+
+// A spare whose process died is dropped; the browser gets a fresh view.
+class DeadSpareTest : public SpareViewTest {};
+
+TEST_F(DeadSpareTest, SpareWhoseProcessEndedIsNotTaken) {
+  CefRefPtr<CefBrowser> first = CreateBrowser();
+  LoadAndWait(first, server_->Url("/page"));
+  ASSERT_TRUE(WaitForSpare());
+  const int spare_process = Spare()->pid();
+  // Held, so that no new view can have its address.
+  auto spare_widget = engine::GObjectPtr<GtkWidget>::Retain(GTK_WIDGET(Spare()->view()));
+  ASSERT_EQ(kill(spare_process, SIGKILL), 0);
+  ASSERT_TRUE(RunUntil([] { return !Spare()->usable(); }));
+  CefRefPtr<CefBrowser> second = CreateBrowser();
+  EXPECT_EQ(Spare(), nullptr);
+  EXPECT_NE(GTK_WIDGET(View(second).view()), spare_widget.get());
+  LoadAndWait(second, OtherSite("/page"));
+  ASSERT_TRUE(RunUntil([&] { return View(second).web_process_id() != 0; }));
+  EXPECT_NE(View(second).web_process_id(), spare_process);
+  EXPECT_TRUE(client_->terminations.empty()) << "the spare's end is nobody's crash";
 }
 
 // A browser made after a page was shown but before the loop had time for
