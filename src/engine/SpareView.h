@@ -12,8 +12,10 @@ namespace engine {
 
 // A view made ahead of its browser, with its web process started, so that
 // the next browser only has to navigate. WebKitGTK has no process
-// prewarming of its own: a view that has loaded a blank page is the only
-// way to have a web process (and the render half in it) ready.
+// prewarming of its own: a view of our own whose empty page has run a
+// script is the way to have a web process (and the render half in it)
+// ready. WebKit keeps that process for the view's first page, whatever its
+// site.
 //
 // Until a browser takes it, the view is in no window (never mapped, never
 // focused) and what its render half says (the page's creation, its process)
