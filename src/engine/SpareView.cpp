@@ -16,13 +16,13 @@ SpareView::SpareView(WebKitWebView* view) : view_(GObjectPtr<WebKitWebView>::Ret
   // A script run on the empty page starts the web process without a
   // navigation: nothing is committed, so the first page the browser loads
   // has no step back (a blank page loaded here would be one). WebKit keeps
-  // the process for that first page, whatever its site.
-  cancellable_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
-  webkit_web_view_evaluate_javascript(view, "0", -1, nullptr, nullptr, cancellable_.get(), &OnStarted, this);
+  // the process for that first page, whatever its site. No answer is asked
+  // for: it would come as a value of a script engine made for it in this
+  // process; the render half's announcement says that the page is there.
+  webkit_web_view_evaluate_javascript(view, "0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 SpareView::~SpareView() {
-  g_cancellable_cancel(cancellable_.get());
   Disconnect();
   // Never a browser's: nobody else will close it, and its web process ends
   // with it.
@@ -58,20 +58,6 @@ gboolean SpareView::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gp
   // the browser.
   spare->held_.push_back(GObjectPtr<WebKitUserMessage>::Retain(message));
   return TRUE;
-}
-
-void SpareView::OnStarted(GObject* view, GAsyncResult* result, gpointer self) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value) g_object_unref(value);
-  // Cancelled: the spare is gone.
-  bool gone = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (error) g_error_free(error);
-  if (gone) return;
-  auto* spare = static_cast<SpareView*>(self);
-  spare->started_ = true;
-  // Its messages may still be on their way: ready() waits for the process.
-  if (!value) LogEngine("WARNING", "The spare view's page did not answer");
 }
 
 void SpareView::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {

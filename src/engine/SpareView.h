@@ -35,8 +35,8 @@ class SpareView {
   // Its web process has not ended (it may still be starting): a browser may
   // take the view, and gains whatever of the start is done.
   bool usable() const { return !ended_; }
-  // The page runs in its process, which its render half has announced.
-  bool ready() const { return started_ && pid_ != 0 && !ended_; }
+  // The page is in its process: the render half has announced it.
+  bool ready() const { return pid_ != 0 && !ended_; }
   // The spare's web process as its render half announced it; 0 until then.
   int pid() const { return pid_; }
   WebKitWebView* view() const { return view_.get(); }
@@ -50,14 +50,11 @@ class SpareView {
 
  private:
   static gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
-  static void OnStarted(GObject* view, GAsyncResult* result, gpointer self);
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   void Disconnect();
 
   GObjectPtr<WebKitWebView> view_;
   bool taken_ = false;
-  GObjectPtr<GCancellable> cancellable_;
-  bool started_ = false;
   bool ended_ = false;
   int pid_ = 0;
   std::vector<GObjectPtr<WebKitUserMessage>> held_;
