@@ -13,13 +13,14 @@ namespace engine {
 SpareView::SpareView(WebKitWebView* view) : view_(GObjectPtr<WebKitWebView>::Retain(view)) {
   handlers_[0] = g_signal_connect(view, "user-message-received", G_CALLBACK(&OnUserMessage), this);
   handlers_[1] = g_signal_connect(view, "web-process-terminated", G_CALLBACK(&OnProcessTerminated), this);
-  // A script run on the empty page starts the web process without a
-  // navigation: nothing is committed, so the first page the browser loads
-  // has no step back (a blank page loaded here would be one). WebKit keeps
-  // the process for that first page, whatever its site. No answer is asked
-  // for: it would come as a value of a script engine made for it in this
-  // process; the render half's announcement says that the page is there.
-  webkit_web_view_evaluate_javascript(view, "0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // A message to the page starts the web process without a navigation:
+  // nothing is committed, so the first page the browser loads has no step
+  // back (a blank page loaded here would be one). WebKit keeps the process
+  // for that first page, whatever its site. The render half answers a ping
+  // on its own. (A script would do too, but its answer, asked for or not,
+  // is read by a script engine WebKit then keeps in this process.)
+  webkit_web_view_send_message_to_page(view, webkit_user_message_new(kProcessPing, nullptr), nullptr, &OnAnswered,
+                                       nullptr);
 }
 
 SpareView::~SpareView() {
@@ -58,6 +59,14 @@ gboolean SpareView::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gp
   // the browser.
   spare->held_.push_back(GObjectPtr<WebKitUserMessage>::Retain(message));
   return TRUE;
+}
+
+void SpareView::OnAnswered(GObject* view, GAsyncResult* result, gpointer) {
+  // The render half's announcement tells more: which process this is.
+  GError* error = nullptr;
+  WebKitUserMessage* answer = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (answer) g_object_unref(answer);
+  if (error) g_error_free(error);
 }
 
 void SpareView::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {

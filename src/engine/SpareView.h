@@ -12,8 +12,8 @@ namespace engine {
 
 // A view made ahead of its browser, with its web process started, so that
 // the next browser only has to navigate. WebKitGTK has no process
-// prewarming of its own: a view of our own whose empty page has run a
-// script is the way to have a web process (and the render half in it)
+// prewarming of its own: a view of our own whose empty page has been sent
+// a message is the way to have a web process (and the render half in it)
 // ready. WebKit keeps that process for the view's first page, whatever its
 // site.
 //
@@ -50,6 +50,7 @@ class SpareView {
 
  private:
   static gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
+  static void OnAnswered(GObject* view, GAsyncResult* result, gpointer);
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   void Disconnect();
 
