@@ -9,7 +9,7 @@ process start, what the demo server receives (server-side arrival times):
 
   access   the client, and a bare WebKitGTK view (bench/startup/bare_view),
            load the platform's access page; the page's load event reports
-           itself. Memory: PSS of all the processes 0.5 s after it.
+           itself. Memory: PSS of all the processes 0.5 s and 3 s after it.
   game     the client, and Debian's `chromium` (needs `apt-get install
            chromium`; left out when missing), load the access page, which
            follows its Flash game link 0.3 s after its load event: in the
@@ -24,6 +24,12 @@ configuration as the client, served by the demo site itself on its Flash
 pages ("<script>" tags in the head), as a site that hosts the emulator gives
 it to a browser. Its movie cannot reach the game's socket server (there is no
 relay), which the first frame does not wait for.
+
+Each game run also gives the time from the page following its link to the
+game page's request ("click to game": the game window, its browser and its
+web process in the client).
+
+--only RUNS makes only the named runs ("client game", "baseline warm", ...).
 
 --baseline BUILD_DIR adds another build of the client (e.g. the commit
 before a change) to the access, game and warm runs, alternating with the
@@ -254,8 +260,12 @@ def run_access(program):
         requested = wait_event(started, MAIN, "/game/s/wdAccess/", process)
         loaded = wait_event(started, MAIN, "/report?layout=", process)
         time.sleep(0.5)
+        memory = pss_mib(process.pid)
+        # A player who stays on the access page: what the client prepared
+        # meanwhile (the spare view for the game window) is in by now.
+        time.sleep(2.5)
         return {"access requested": requested - started, "access load": loaded - started,
-                "memory": pss_mib(process.pid)}
+                "memory": memory, "memory at 3 s": pss_mib(process.pid)}
     finally:
         stop(process)
 
@@ -266,12 +276,16 @@ def run_game(program, steps="enter-flash-game"):
     try:
         access = wait_event(started, MAIN, "/game/s/wdAccess/", process)
         loaded = wait_event(started, MAIN, "/report?layout=", process)
-        game = wait_event(started, MAIN, "/game/flash/", process)
-        movie = wait_event(started, MAIN, "/static/flash/", process)
-        frame = wait_event(started, MAIN, "/report?flash=ready", process)
+        # Each after the one before, so that a late request of an earlier
+        # run counts for nothing.
+        game = wait_event(loaded, MAIN, "/game/flash/", process)
+        # The page reports the step just before it follows the link.
+        click = wait_event(loaded, MAIN, "/report?step=enter-flash-game", process)
+        movie = wait_event(game, MAIN, "/static/flash/", process)
+        frame = wait_event(movie, MAIN, "/report?flash=ready", process)
         time.sleep(2)
         return {"access requested": access - started, "access load": loaded - started,
-                "game requested": game - started, "movie fetched": movie - started,
+                "game requested": game - started, "click to game": game - click, "movie fetched": movie - started,
                 "first frame": frame - started, "game to frame": frame - game, "memory": pss_mib(process.pid)}
     finally:
         stop(process)
@@ -304,6 +318,7 @@ def main():
     parser.add_argument("--chromium", default=shutil.which("chromium") or "")
     parser.add_argument("--baseline", help="another client build folder to run beside this one")
     parser.add_argument("--soak", type=float, default=0, help="minutes of the Flash game per program")
+    parser.add_argument("--only", help="comma-separated runs to make, e.g. 'client game,baseline game'")
     args = parser.parse_args()
     build = os.path.abspath(args.build_dir)
     out_dir = os.path.join(build, "out")
@@ -332,6 +347,9 @@ def main():
             base = Client(os.path.join(os.path.abspath(args.baseline), "out"), scratch, "baseline")
             plan += [("baseline access", lambda: run_access(base)), ("baseline game", lambda: run_game(base)),
                      ("baseline warm", lambda: run_game(base, WARM_STEPS + ",enter-flash-game"))]
+        if args.only:
+            wanted = [key.strip() for key in args.only.split(",")]
+            plan = [(key, run) for key, run in plan if key in wanted]
         for n in range(args.rounds):
             for key, run in (plan if n % 2 == 0 else list(reversed(plan))):
                 Handler.give_emulator = key.startswith("chromium")
@@ -385,6 +403,14 @@ def report(results):
         if rows:
             print("| %s | %s |" % (name, " | ".join(
                 "%.2f" % median(rows, k) if any(k in r for r in rows) else "" for k in keys)))
+    print("\nLink followed to the game page's request (medians, seconds):")
+    for name in ("client game", "chromium game", "client warm", "baseline game", "baseline warm"):
+        if results[name]:
+            print("| %s | %.2f |" % (name, median(results[name], "click to game")))
+    print("\nMemory 3 s after the access page's load event (medians, MiB):")
+    for name in ("client access", "bare access", "baseline access"):
+        if results[name]:
+            print("| %s | %.0f |" % (name, median(results[name], "memory at 3 s")))
     if cw:
         print("\nAfter %.1f s on the access page, game page request to first frame: %.2f s (client)"
               % (0.3 + 0.4 * 8, median(cw, "game to frame")))

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/EngineLog.h"
 #include "engine/PreferredLanguages.h"
+#include "engine/SpareView.h"
 #include "engine/WebViewBrowser.h"
 #include "engine/flash/FlashFiles.h"
 #include "engine/flash/FlashFonts.h"
@@ -205,6 +207,8 @@ void EngineContext::InstallFlashFonts() {
 EngineContext::~EngineContext() {
   // Pages' game sockets close first, while the engine is still whole.
   socket_relay_.reset();
+  if (spare_source_) g_source_remove(spare_source_);
+  spare_.reset();
   // Close what is still open; their notifications are no longer wanted.
   std::vector<WebViewBrowser*> open = browsers_;
   for (WebViewBrowser* browser : open) browser->CloseSilently();
@@ -257,6 +261,37 @@ WebViewBrowser* EngineContext::FindBrowser(WebKitWebView* view) const {
   for (WebViewBrowser* browser : browsers_)
     if (browser->view() == view) return browser;
   return nullptr;
+}
+
+void EngineContext::PageShown() {
+  // Under the single-process model every view shares the first one's
+  // process: there is nothing to start ahead.
+  if (spare_asked_ || options_.process_model == ProcessModel::kSingle) return;
+  spare_asked_ = true;
+  // Below drawing and input: the shown page and its window go first.
+  spare_source_ = g_idle_add_full(G_PRIORITY_LOW, &EngineContext::OnPrepareSpare, this, nullptr);
+}
+
+gboolean EngineContext::OnPrepareSpare(gpointer self) {
+  auto* engine = static_cast<EngineContext*>(self);
+  engine->spare_source_ = 0;
+  gint64 start = g_get_monotonic_time();
+  engine->spare_ = std::make_unique<SpareView>(WebViewBrowser::NewView(CefBrowserSettings(), std::string()));
+  LogEngine("INFO", "A spare view starts its web process for the next browser (" +
+                        std::to_string((g_get_monotonic_time() - start) / 1000) + " ms on the UI thread)");
+  return G_SOURCE_REMOVE;
+}
+
+std::unique_ptr<SpareView> EngineContext::TakeSpareView(const std::string& first_url) {
+  // Not made yet: the browser it was for is being made now, and a spare made
+  // later would wait for nobody.
+  if (spare_source_) g_source_remove(std::exchange(spare_source_, 0));
+  // One whose process ended would start another: nothing is gained.
+  if (spare_ && !spare_->usable()) spare_.reset();
+  if (!spare_ || ViewToShareWith(SiteOf(first_url))) return nullptr;
+  LogEngine("INFO", spare_->ready() ? "A new browser takes the spare view of web process " + std::to_string(spare_->pid())
+                                    : "A new browser takes the spare view while its web process starts");
+  return std::move(spare_);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 namespace engine {
 
 class SocketRelay;
+class SpareView;
 class WebViewBrowser;
 
 // Which web process a new view gets.
@@ -72,6 +73,19 @@ class EngineContext {
   WebKitWebView* ViewToShareWith(const std::string& site) const;
   WebViewBrowser* FindBrowser(WebKitWebView* view) const;
 
+  // A browser's page has been shown (its main frame's load finished). The
+  // first time, a spare view is prepared when the loop is idle, for the next
+  // browser (see SpareView): once per run, so that a player who opens no
+  // other window pays for one idle web process at most.
+  void PageShown();
+  // The spare view for a new browser about to show |first_url|, with the
+  // messages its render half sent so far; null when there is none, its
+  // process ended, or the new view has to share a live view's process. A
+  // spare still to be made is made no more.
+  std::unique_ptr<SpareView> TakeSpareView(const std::string& first_url);
+  // The spare not taken yet (tests); null when there is none.
+  const SpareView* spare_view() const { return spare_.get(); }
+
  private:
   EngineContext() = default;
   ~EngineContext();
@@ -82,6 +96,7 @@ class EngineContext {
   bool SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, std::string* why);
   // Device-font names of Flash movies for the web processes (FlashFonts).
   void InstallFlashFonts();
+  static gboolean OnPrepareSpare(gpointer self);
 
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> context_;
@@ -97,6 +112,9 @@ class EngineContext {
   gulong extensions_handler_ = 0;
   std::unique_ptr<SocketRelay> socket_relay_;
   std::vector<SocketProxy> socket_proxies_;
+  std::unique_ptr<SpareView> spare_;
+  guint spare_source_ = 0;
+  bool spare_asked_ = false;
 };
 
 }  // namespace engine

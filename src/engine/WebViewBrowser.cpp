@@ -4,6 +4,7 @@
 
 #include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
+#include "engine/SpareView.h"
 #include "engine/GObjectPtr.h"
 #include "engine/CefTask.h"
 #include "engine/WebViewEvents.h"
@@ -30,7 +31,9 @@ WebKitSettings* NewSettings(const ViewOptions& options, const CefBrowserSettings
   return web_settings;
 }
 
-WebKitWebView* NewView(const CefBrowserSettings& settings, const std::string& first_url) {
+}  // namespace
+
+WebKitWebView* WebViewBrowser::NewView(const CefBrowserSettings& settings, const std::string& first_url) {
   EngineContext* engine = EngineContext::Get();
   const ViewOptions& options = engine->view_options();
   WebKitWebView* related = engine->ViewToShareWith(SiteOf(first_url));
@@ -49,17 +52,40 @@ WebKitWebView* NewView(const CefBrowserSettings& settings, const std::string& fi
   return view;
 }
 
-}  // namespace
-
 CefRefPtr<WebViewBrowser> WebViewBrowser::Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                                  const CefBrowserSettings& settings, const std::string& first_url) {
-  CefRefPtr<WebViewBrowser> browser = new WebViewBrowser(GTK_WIDGET(NewView(settings, first_url)), client);
+  EngineContext* engine = EngineContext::Get();
+  std::unique_ptr<SpareView> spare = engine->TakeSpareView(first_url);
+  GObjectPtr<WebKitWebView> view;
+  if (spare) {
+    view = spare->Take();
+    // The spare was made with the default settings; these are the ones a
+    // fresh view would have got.
+    webkit_web_view_set_settings(
+        view.get(), GObjectPtr<WebKitSettings>::Adopt(NewSettings(engine->view_options(), settings)).get());
+  } else {
+    view = GObjectPtr<WebKitWebView>::Retain(NewView(settings, first_url));
+  }
+  CefRefPtr<WebViewBrowser> browser = new WebViewBrowser(GTK_WIDGET(view.get()), client);
   browser->fullscreen_ = std::make_unique<ViewFullscreen>(browser->view_.get());
   browser->process_ = std::make_unique<WebProcessWatch>(browser->view_.get(), browser->id_);
   browser->PlaceView(window_info);
   browser->ConnectSignals();
   browser->ReportCreated();
+  if (spare) {
+    // The spare goes on holding until the client has heard OnAfterCreated,
+    // so that the render half's news reaches the browser in the order it
+    // was sent, and after its creation like any other.
+    browser->spare_ = std::move(spare);
+    CefPostTask(TID_UI, CefClosure([browser] { browser->HearSpareMessages(); }));
+  }
   return browser;
+}
+
+void WebViewBrowser::HearSpareMessages() {
+  std::unique_ptr<SpareView> spare = std::move(spare_);
+  if (!spare || !view_) return;
+  spare->HandOver([this](WebKitUserMessage* message) { WebViewEvents::HearUserMessage(*this, message); });
 }
 
 CefRefPtr<WebViewBrowser> WebViewBrowser::Adopt(GtkWidget* adopted, GtkWidget* window,
@@ -160,6 +186,7 @@ void WebViewBrowser::OnViewDestroyed(GtkWidget*, gpointer data) {
   if (browser->devtools_) browser->CloseDevTools();
   browser->fullscreen_.reset();
   browser->process_.reset();
+  browser->spare_.reset();
   browser->view_.reset();
   browser->widget_ = nullptr;
   browser->own_window_ = nullptr;
@@ -251,6 +278,14 @@ void WebViewBrowser::OnMainFrameCommitted() {
   load_state_.Committed(uri ? uri : "");
   if (process_) process_->Committed(address());
   main_frame_->SetURL(uri ? uri : "");
+}
+
+bool WebViewBrowser::OnLoadFinished() {
+  if (!load_state_.Finished()) return false;
+  // A page is in front of the player: from now on the engine may prepare
+  // for the next browser.
+  if (EngineContext* engine = EngineContext::Get()) engine->PageShown();
+  return true;
 }
 
 void WebViewBrowser::OnAddressChanged(const std::string& uri) {

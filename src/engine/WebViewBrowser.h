@@ -20,6 +20,7 @@
 namespace engine {
 
 class DevToolsWindow;
+class SpareView;
 
 // A browser of the browser process over one WebKitWebView: the view, its
 // frames as the render process reports them, and the client that hears its
@@ -36,6 +37,10 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   static CefRefPtr<WebViewBrowser> Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                           const CefBrowserSettings& settings, const std::string& first_url);
   static CefRefPtr<WebViewBrowser> Adopt(GtkWidget* adopted, GtkWidget* window, CefRefPtr<CefClient> client);
+  // A view as a new browser gets it: the engine's web context (or a related
+  // view's, see Create), website policies and user content, and settings of
+  // its own from |settings|. Floating; in no container.
+  static WebKitWebView* NewView(const CefBrowserSettings& settings, const std::string& first_url);
 
   // CefBrowser methods:
   CefRefPtr<CefBrowserHost> GetHost() override;
@@ -101,7 +106,7 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   // the main frame committed its document;
   void OnMainFrameCommitted();
   // the load ended; true when it had committed (it has an end then);
-  bool OnLoadFinished() { return load_state_.Finished(); }
+  bool OnLoadFinished();
   // the view's address changed to |uri| (not empty);
   void OnAddressChanged(const std::string& uri);
   // the page's cursor is |cursor| now; true when that is a change;
@@ -119,6 +124,8 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   void Connect(const char* signal, GCallback callback);
   void ConnectSignals();
   void ReportCreated();
+  // The messages the spare view held before this browser took it.
+  void HearSpareMessages();
   static gboolean OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer self);
   static void OnInspectorClosed(WebKitWebInspector* inspector, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
@@ -127,6 +134,7 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   GObjectPtr<WebKitWebView> view_;  // null for an adopted view
   std::unique_ptr<ViewFullscreen> fullscreen_;  // places the view; null for an adopted view
   std::unique_ptr<WebProcessWatch> process_;    // null for an adopted view
+  std::unique_ptr<SpareView> spare_;  // the spare taken, until its messages are heard
   GtkWidget* widget_;               // the view's widget; null once destroyed
   GtkWidget* own_window_ = nullptr;  // the top-level window made for a view without parent
   CefRefPtr<CefClient> client_;

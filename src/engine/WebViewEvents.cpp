@@ -383,26 +383,29 @@ void WebViewEvents::OnMouseTarget(WebKitWebView* view, WebKitHitTestResult* hit,
 }
 
 gboolean WebViewEvents::OnUserMessage(WebKitWebView*, WebKitUserMessage* user_message, gpointer self) {
-  WebViewBrowser& browser = Browser(self);
+  return HearUserMessage(Browser(self), user_message);
+}
+
+bool WebViewEvents::HearUserMessage(WebViewBrowser& browser, WebKitUserMessage* user_message) {
   const char* name = webkit_user_message_get_name(user_message);
   GVariant* parameters = webkit_user_message_get_parameters(user_message);
   if (name && std::string(name) == kPageCreated) {
     AnswerConsoleWish(browser, user_message);
-    return TRUE;
+    return true;
   }
   if (IsEngineMessage(name)) {
     HandleEngineMessage(browser, name, parameters);
-    return TRUE;
+    return true;
   }
   FrameRef ref;
   CefRefPtr<CefProcessMessage> message = DecodeMessage(name, parameters, &ref);
-  if (!message) return FALSE;
+  if (!message) return false;
   CefRefPtr<BrowserFrame> frame(browser.FrameFor(ref));
-  if (!frame) return TRUE;
+  if (!frame) return true;
   CefRefPtr<WebViewBrowser> keep(&browser);
   if (CefRefPtr<CefClient> client = browser.GetClient())
     client->OnProcessMessageReceived(keep, frame, PID_RENDERER, message);
-  return TRUE;
+  return true;
 }
 
 void WebViewEvents::AnswerConsoleWish(WebViewBrowser& browser, WebKitUserMessage* question) {

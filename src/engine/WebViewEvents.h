@@ -17,6 +17,10 @@ class WebViewEvents {
 
   // Downloads are started by the web context; the browser's view is known.
   static void OnDownloadStarted(WebViewBrowser& browser, WebKitDownload* download);
+  // What the render half sent through the view, as the view's signal gives
+  // it (also for messages held before the browser had the view). False when
+  // the message is none of ours.
+  static bool HearUserMessage(WebViewBrowser& browser, WebKitUserMessage* message);
 
  private:
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
