@@ -165,6 +165,19 @@ def pss_mib(pid):
     return total / 1024
 
 
+def cpu_seconds(pid):
+    """User and system CPU of the process tree, in seconds."""
+    total = 0
+    for each in descendants(pid):
+        try:
+            with open("/proc/%d/stat" % each) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return total / os.sysconf("SC_CLK_TCK")
+
+
 def stop(process):
     """Ends the run's process group (the process was started in a session of
     its own, so the group is exactly what it started)."""
@@ -297,13 +310,15 @@ def soak(program, minutes):
     samples = []
     try:
         wait_event(started, MAIN, "/report?flash=ready", process)
-        end = time.monotonic() + minutes * 60
+        begin, cpu = time.monotonic(), cpu_seconds(process.pid)
+        end = begin + minutes * 60
         while time.monotonic() < end:
             time.sleep(10)
             samples.append(pss_mib(process.pid))
+        cpu = (cpu_seconds(process.pid) - cpu) / (time.monotonic() - begin)
     finally:
         stop(process)
-    return samples
+    return samples, cpu
 
 
 def median(rows, key):
@@ -319,6 +334,8 @@ def main():
     parser.add_argument("--baseline", help="another client build folder to run beside this one")
     parser.add_argument("--soak", type=float, default=0, help="minutes of the Flash game per program")
     parser.add_argument("--only", help="comma-separated runs to make, e.g. 'client game,baseline game'")
+    parser.add_argument("--soak-programs", default="client,chromium",
+                        help="which programs soak, e.g. \"chromium\" in one run beside a \"client\" one")
     args = parser.parse_args()
     build = os.path.abspath(args.build_dir)
     out_dir = os.path.join(build, "out")
@@ -363,13 +380,14 @@ def main():
                     "%s %.2f" % (k, v) for k, v in row.items())), flush=True)
         report(results)
         if args.soak > 0:
-            for program in [client] + ([chromium] if chromium else []):
+            chosen = args.soak_programs.split(",")
+            for program in ([client] if "client" in chosen else []) + ([chromium] if chromium and "chromium" in chosen else []):
                 Handler.give_emulator = program is chromium
-                samples = soak(program, args.soak)
+                samples, cpu = soak(program, args.soak)
                 sixth = max(1, len(samples) // 6)
                 lows = [min(samples[i:i + sixth]) for i in range(0, len(samples), sixth)]
-                print("soak %-8s %d min: highest %.0f MiB, low points %s MiB" % (
-                    program.name, args.soak, max(samples), " ".join("%.0f" % v for v in lows)), flush=True)
+                print("soak %-8s %d min: highest %.0f MiB, low points %s MiB, CPU %.2f s/s" % (
+                    program.name, args.soak, max(samples), " ".join("%.0f" % v for v in lows), cpu), flush=True)
     finally:
         for s in servers:
             s.shutdown()
