@@ -18,25 +18,6 @@
 namespace engine {
 namespace {
 
-// A Flash game's web process holds the emulator's garbage for long: left to
-// itself JavaScriptCore lets it grow by a few hundred MB between large
-// collections. WebKit's memory pressure relief (caches dropped, garbage
-// collected) from a third of this limit, harder from half, checked every
-// 5 s, keeps the game's process in a narrow band; it never ends a process.
-constexpr unsigned kWebProcessMemoryLimitMiB = 1000;
-constexpr double kMemoryPollSeconds = 5;
-
-WebKitWebContext* NewWebContext(WebKitWebsiteDataManager* data_manager) {
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMiB);
-  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
-  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
-                                                  "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
-  return context;
-}
-
 EngineContext* g_context = nullptr;
 
 std::string ProgramFolder() {
@@ -141,7 +122,7 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
     data_manager_ = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
         "base-data-directory", cache_path_.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   }
-  context_ = GObjectPtr<WebKitWebContext>::Adopt(NewWebContext(data_manager_.get()));
+  context_ = GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
   WebKitWebContext* context = context_.get();
 
   // Cookies persist across runs so the player stays logged in.
