@@ -41,7 +41,10 @@ void ShowPageReloadedNotice(platform::WindowHandle owner) {
 }
 
 void ShowDataFolderNotice(platform::WindowHandle owner, const std::u16string& folder) {
-  Toast::Show(kDataFolderNotice + folder, owner);
+  // A sentence and a folder to read, at the start while the windows are
+  // still coming up: three seconds are too short.
+  constexpr int kReadingTimeMs = 10000;
+  Toast::Show(kDataFolderNotice + folder, owner, Toast::Focus::kTake, kReadingTimeMs);
 }
 
 }  // namespace dor_eved

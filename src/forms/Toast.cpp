@@ -19,7 +19,7 @@ constexpr int kUnlimitedHeight = 99999;
 
 }  // namespace
 
-void Toast::Show(const std::u16string& text, WindowHandle owner, Focus focus) {
+void Toast::Show(const std::u16string& text, WindowHandle owner, Focus focus, int close_delay_ms) {
   auto* toast = new Toast;
   const ui::WindowRef<Toast> alive(toast);
   const uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
@@ -27,7 +27,7 @@ void Toast::Show(const std::u16string& text, WindowHandle owner, Focus focus) {
   if (!toast->Create(owner, u"", style, 0, true) || !alive.get()) return;
   toast->SetContent(text);
   base::ThreadManager::PostDelayedTask(base::kThreadUI, toast->ToWeakCallback([toast] { toast->Close(1); }),
-                                       std::chrono::milliseconds(kCloseDelayMs));
+                                       std::chrono::milliseconds(close_delay_ms));
   toast->CenterWindow();
   toast->ShowWindow(true, focus == Focus::kTake);
 }

@@ -13,7 +13,7 @@ class RichEdit;
 namespace dor_eved {
 
 // A short notice over another window that closes itself after three
-// seconds, on Escape, on a double click, on its "close_btn", or together
+// seconds (or the delay it was shown with), on Escape, on a double click, on its "close_btn", or together
 // with its owner. Each toast owns itself and deletes itself once its native
 // window is gone; nobody keeps a pointer to it.
 class Toast : public ui::WindowImplBase, public virtual base::SupportWeakCallback {
@@ -23,9 +23,11 @@ class Toast : public ui::WindowImplBase, public virtual base::SupportWeakCallbac
   // Whether the new toast takes the keyboard focus.
   enum class Focus { kTake, kLeave };
 
-  // Shows |text| in a new toast owned by |owner|; with Focus::kLeave the
-  // active window (of whichever application) stays active. UI thread only.
-  static void Show(const std::u16string& text, platform::WindowHandle owner, Focus focus = Focus::kTake);
+  // Shows |text| in a new toast owned by |owner| for |close_delay_ms|; with
+  // Focus::kLeave the active window (of whichever application) stays
+  // active. UI thread only.
+  static void Show(const std::u16string& text, platform::WindowHandle owner, Focus focus = Focus::kTake,
+                   int close_delay_ms = kCloseDelayMs);
 
   // Window hooks:
   std::u16string GetWindowClassName() const override { return u"Toast"; }
