@@ -15,45 +15,15 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "app"))
 from e2e_support import ClientRun, visible_windows, wait_for, xdotool  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from process_tree import cpu_seconds, descendants  # noqa: E402
 
 GAME_TITLE = "风暴二区-Kestrune Flash"
-TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def family(root):
-    """The pid `root` and all its descendants."""
-    children = {}
-    for name in os.listdir("/proc"):
-        if name.isdigit():
-            try:
-                with open("/proc/%s/stat" % name) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                children.setdefault(int(fields[1]), []).append(int(name))
-            except OSError:
-                pass
-    found, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        found.append(pid)
-        todo += children.get(pid, [])
-    return found
-
-
-def cpu_seconds(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime + stime
-        except OSError:
-            pass
-    return total / TICKS
 
 
 def stretch(pid, seconds):
     """CPU seconds per wall second of the client's processes over `seconds`."""
-    pids = family(pid)
+    pids = descendants(pid)
     before, start = cpu_seconds(pids), time.monotonic()
     time.sleep(seconds)
     return (cpu_seconds(pids) - before) / (time.monotonic() - start)
@@ -81,7 +51,7 @@ def main():
             print("visible %.3f  minimised %.3f CPU s/s" % (results["visible"][-1], results["minimised"][-1]))
         for name, values in results.items():
             print("median %-9s %.3f CPU s/s (%d processes)" % (name, statistics.median(values),
-                                                             len(family(session.client.pid))))
+                                                             len(descendants(session.client.pid))))
     finally:
         session.close()
 

@@ -56,9 +56,11 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "demo"))
+sys.path.insert(0, os.path.dirname(HERE))
 
 import server as demo  # noqa: E402
 import game_socket_server  # noqa: E402
+from process_tree import cpu_seconds, descendants, pss_mib  # noqa: E402
 
 ACCESS_ADDRESS = demo.main_url("/game/s/wdAccess/?name=vopa")
 RUNTIME_PATH = "/bench-flash-runtime/"
@@ -136,48 +138,7 @@ class Handler(demo.Handler):
         self.wfile.write(data)
 
 
-# Processes and memory.
-def descendants(pid):
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                pass
-    found, todo = [], [pid]
-    while todo:
-        current = todo.pop()
-        found.append(current)
-        todo.extend(child for child, parent in parents.items() if parent == current)
-    return found
-
-
-def pss_mib(pid):
-    total = 0
-    for each in descendants(pid):
-        try:
-            with open("/proc/%d/smaps_rollup" % each) as f:
-                total += next((int(line.split()[1]) for line in f if line.startswith("Pss:")), 0)
-        except OSError:
-            pass
-    return total / 1024
-
-
-def cpu_seconds(pid):
-    """User and system CPU of the process tree, in seconds."""
-    total = 0
-    for each in descendants(pid):
-        try:
-            with open("/proc/%d/stat" % each) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
-        except (OSError, IndexError, ValueError):
-            pass
-    return total / os.sysconf("SC_CLK_TCK")
-
-
+# Processes.
 def stop(process):
     """Ends the run's process group (the process was started in a session of
     its own, so the group is exactly what it started)."""
@@ -273,12 +234,12 @@ def run_access(program):
         requested = wait_event(started, MAIN, "/game/s/wdAccess/", process)
         loaded = wait_event(started, MAIN, "/report?layout=", process)
         time.sleep(0.5)
-        memory = pss_mib(process.pid)
+        memory = pss_mib(descendants(process.pid))
         # A player who stays on the access page: what the client prepared
         # meanwhile (the spare view for the game window) is in by now.
         time.sleep(2.5)
         return {"access requested": requested - started, "access load": loaded - started,
-                "memory": memory, "memory at 3 s": pss_mib(process.pid)}
+                "memory": memory, "memory at 3 s": pss_mib(descendants(process.pid))}
     finally:
         stop(process)
 
@@ -299,7 +260,7 @@ def run_game(program, steps="enter-flash-game"):
         time.sleep(2)
         return {"access requested": access - started, "access load": loaded - started,
                 "game requested": game - started, "click to game": game - click, "movie fetched": movie - started,
-                "first frame": frame - started, "game to frame": frame - game, "memory": pss_mib(process.pid)}
+                "first frame": frame - started, "game to frame": frame - game, "memory": pss_mib(descendants(process.pid))}
     finally:
         stop(process)
 
@@ -310,12 +271,12 @@ def soak(program, minutes):
     samples = []
     try:
         wait_event(started, MAIN, "/report?flash=ready", process)
-        begin, cpu = time.monotonic(), cpu_seconds(process.pid)
+        begin, cpu = time.monotonic(), cpu_seconds(descendants(process.pid))
         end = begin + minutes * 60
         while time.monotonic() < end:
             time.sleep(10)
-            samples.append(pss_mib(process.pid))
-        cpu = (cpu_seconds(process.pid) - cpu) / (time.monotonic() - begin)
+            samples.append(pss_mib(descendants(process.pid)))
+        cpu = (cpu_seconds(descendants(process.pid)) - cpu) / (time.monotonic() - begin)
     finally:
         stop(process)
     return samples, cpu

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
@@ -106,10 +107,15 @@ void OnFontsRenamed(GObject*, GAsyncResult* result, gpointer) {
   g_bytes_unref(shown);
 }
 
-bool IsMovie(GBytes* body) {
+bool StartsWith(GBytes* body, std::string_view magic) {
   gsize size = 0;
-  const char* data = static_cast<const char*>(g_bytes_get_data(body, &size));
-  return size >= 3 && (std::memcmp(data, "FWS", 3) == 0 || std::memcmp(data, "CWS", 3) == 0);
+  const void* data = g_bytes_get_data(body, &size);
+  return size >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
+}
+
+// A movie whose fonts SwfFontNames can read (an LZMA one it cannot).
+bool IsMovie(GBytes* body) {
+  return StartsWith(body, "FWS") || StartsWith(body, "CWS");
 }
 
 void Deliver(Load& load, GBytes* body) {
@@ -279,11 +285,8 @@ std::optional<std::string> FlashNetScheme::TargetOf(const std::string& address) 
 }
 
 bool FlashNetScheme::IsDisplayContent(GBytes* body) {
-  gsize size = 0;
-  const auto* data = static_cast<const unsigned char*>(g_bytes_get_data(body, &size));
-  auto starts = [&](const char* magic, size_t length) { return size >= length && std::memcmp(data, magic, length) == 0; };
-  return starts("FWS", 3) || starts("CWS", 3) || starts("ZWS", 3) || starts("\x89PNG\r\n\x1a\n", 8) ||
-         starts("\xff\xd8\xff", 3) || starts("GIF87a", 6) || starts("GIF89a", 6);
+  return IsMovie(body) || StartsWith(body, "ZWS") || StartsWith(body, "\x89PNG\r\n\x1a\n") ||
+         StartsWith(body, "\xff\xd8\xff") || StartsWith(body, "GIF87a") || StartsWith(body, "GIF89a");
 }
 
 void FlashNetScheme::OnRequest(WebKitURISchemeRequest* request, gpointer self) {
