@@ -173,6 +173,7 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
     return false;
   }
   std::string folder = flash_->folder();
+  FlashRuntime::TuneWebAssembly();  // Before any web process starts.
   flash_->Register(context_.get());
   FlashNetScheme::Register(context_.get());
   std::vector<FlashSocketProxy> proxies;

@@ -80,6 +80,18 @@ std::unique_ptr<FlashRuntime> FlashRuntime::Load(const std::string& folder, std:
   return std::unique_ptr<FlashRuntime>(new FlashRuntime(folder));
 }
 
+// JavaScriptCore gives a WebAssembly function its optimizing compile after a
+// count of 50,000 calls and loop turns. The emulator's start (building the
+// player before the first frame) crosses that in many of its large
+// functions, and their compiles then compete with the start, which runs in
+// the quick tier meanwhile: the first frame came 1.5-2 s later. At ten times
+// the count the start stays in the quick tier, and a busy movie's hot code
+// still gets optimized within its first seconds (same frame rate; see
+// docs/benchmarks.md). Web processes read JSC_* variables when they start.
+void FlashRuntime::TuneWebAssembly() {
+  g_setenv("JSC_thresholdForOMGOptimizeAfterWarmUp", "500000", FALSE);
+}
+
 void FlashRuntime::Register(WebKitWebContext* context) const {
   FlashScheme::Register(context, folder_);
 }

@@ -33,6 +33,10 @@ class FlashRuntime {
   // folder does not hold one.
   static std::unique_ptr<FlashRuntime> Load(const std::string& folder, std::string* why);
 
+  // Tunes the script engine of the web processes started from now on for
+  // the emulator's WebAssembly. A setting the player made stays.
+  static void TuneWebAssembly();
+
   // Serves the folder to the pages of |context|.
   void Register(WebKitWebContext* context) const;
   // A user content manager holding the emulator for every frame. Frames of
