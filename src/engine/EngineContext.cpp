@@ -100,6 +100,11 @@ bool EngineContext::Start(const CefSettings& settings, CefRefPtr<CefApp> app, Ce
     return false;
   }
   g_context = context;
+  // The first browser's web process starts now, while the program builds
+  // the windows that will hold it: its page is then requested as soon as
+  // the browser is made. (Under the single-process model it is the one
+  // process every view then shares.)
+  context->MakeSpare("the first browser");
   return true;
 }
 
@@ -276,11 +281,15 @@ void EngineContext::PageShown() {
 gboolean EngineContext::OnPrepareSpare(gpointer self) {
   auto* engine = static_cast<EngineContext*>(self);
   engine->spare_source_ = 0;
-  gint64 start = g_get_monotonic_time();
-  engine->spare_ = std::make_unique<SpareView>(WebViewBrowser::NewView(CefBrowserSettings(), std::string()));
-  LogEngine("INFO", "A spare view starts its web process for the next browser (" +
-                        std::to_string((g_get_monotonic_time() - start) / 1000) + " ms on the UI thread)");
+  engine->MakeSpare("the next browser");
   return G_SOURCE_REMOVE;
+}
+
+void EngineContext::MakeSpare(const char* for_whom) {
+  gint64 start = g_get_monotonic_time();
+  spare_ = std::make_unique<SpareView>(WebViewBrowser::NewView(CefBrowserSettings(), std::string()));
+  LogEngine("INFO", std::string("A spare view starts its web process for ") + for_whom + " (" +
+                        std::to_string((g_get_monotonic_time() - start) / 1000) + " ms on the UI thread)");
 }
 
 std::unique_ptr<SpareView> EngineContext::TakeSpareView(const std::string& first_url) {

@@ -76,7 +76,8 @@ class EngineContext {
   // A browser's page has been shown (its main frame's load finished). The
   // first time, a spare view is prepared when the loop is idle, for the next
   // browser (see SpareView): once per run, so that a player who opens no
-  // other window pays for one idle web process at most.
+  // other window pays for one idle web process at most. (The engine starts
+  // with a spare for its first browser too: that one is used at once.)
   void PageShown();
   // The spare view for a new browser about to show |first_url|, with the
   // messages its render half sent so far; null when there is none, its
@@ -97,6 +98,7 @@ class EngineContext {
   // Device-font names of Flash movies for the web processes (FlashFonts).
   void InstallFlashFonts();
   static gboolean OnPrepareSpare(gpointer self);
+  void MakeSpare(const char* for_whom);
 
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> context_;

@@ -1,5 +1,5 @@
-// The spare view the engine prepares for the next browser once a page has
-// been shown: who takes it, that the taking browser works like a fresh one
+// The spare views the engine prepares, at its start for the first browser
+// and for the next browser once a page has been shown: who takes it, that the taking browser works like a fresh one
 // (its process, frames, bridge and events), and that nothing of an unused
 // spare outlives the engine.
 #include <gtk/gtk.h>
@@ -54,9 +54,13 @@ class SpareViewTest : public test::EngineTest {
 };
 
 TEST_F(SpareViewTest, NextBrowserTakesTheSpareAndWorksLikeAFreshOne) {
+  // The first browser's process started with the engine.
+  ASSERT_TRUE(WaitForSpare());
+  const int start_process = Spare()->pid();
   CefRefPtr<CefBrowser> first = CreateBrowser();
-  EXPECT_EQ(Spare(), nullptr) << "nothing is prepared before a page is shown";
+  EXPECT_EQ(Spare(), nullptr) << "the first browser took the engine's spare; no other before a page is shown";
   LoadAndWait(first, server_->Url("/page"));
+  EXPECT_EQ(View(first).web_process_id(), start_process);
   ASSERT_TRUE(WaitForSpare());
   const int spare_process = Spare()->pid();
   EXPECT_NE(spare_process, View(first).web_process_id());
