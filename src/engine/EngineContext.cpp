@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/EngineLog.h"
+#include "engine/GpuDevice.h"
 #include "engine/PreferredLanguages.h"
 #include "engine/SpareView.h"
 #include "engine/WebViewBrowser.h"
@@ -56,6 +57,7 @@ ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line) {
   }
   if (command_line.HasSwitch("process-per-site")) options.process_model = ProcessModel::kPerSite;
   if (command_line.HasSwitch("single-process")) options.process_model = ProcessModel::kSingle;
+  options.composite = HasGpuRenderNode();
   return options;
 }
 
@@ -159,7 +161,8 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
       SocketRelay::StartForList(settings.game_socket_endpoints.ToString(), settings.game_socket_sites.ToString());
   if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
   if (!SetUpFlash(command_line, runtime, why)) return false;
-  LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_);
+  LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_ +
+                        (options_.composite ? "" : "; no GPU render node: pages are painted without compositing"));
   return true;
 }
 

@@ -30,6 +30,9 @@ struct ViewOptions {
   int webgl = -1;            // -1 unset, 0 off, 1 on
   double device_scale = 0;   // 0 unset
   ProcessModel process_model = ProcessModel::kPerView;
+  // Pages are composited on the GPU; without one they are painted directly
+  // (see HasGpuRenderNode).
+  bool composite = true;
 };
 ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line);
 

@@ -1,7 +1,13 @@
-// The sites process-per-site compares.
+// The sites process-per-site compares, and the GPU check that decides
+// whether pages are composited.
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/EngineContext.h"
+#include "engine/GpuDevice.h"
 
 namespace {
 
@@ -25,6 +31,38 @@ TEST(SiteOfTest, SchemeHostAndPortMakeTheSite) {
       {"not an address", ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(engine::SiteOf(c.url), c.site) << c.url;
+}
+
+// Only a render node is a GPU to draw with: a display-only card (simpledrm,
+// a virtual machine's framebuffer) has a "card" node and no render node.
+TEST(GpuDeviceTest, OnlyARenderNodeCounts) {
+  const struct {
+    std::vector<const char*> entries;
+    bool gpu;
+  } kCases[] = {
+      {{"card0", "renderD128", "by-path"}, true},
+      {{"renderD129"}, true},
+      {{"card0", "by-path"}, false},
+      {{}, false},
+  };
+  for (const auto& c : kCases) {
+    gchar* dir = g_dir_make_tmp("dri-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    for (const char* entry : c.entries) {
+      gchar* path = g_build_filename(dir, entry, nullptr);
+      ASSERT_TRUE(g_file_set_contents(path, "", 0, nullptr));
+      g_free(path);
+    }
+    EXPECT_EQ(engine::HasGpuRenderNode(dir), c.gpu) << c.entries.size();
+    for (const char* entry : c.entries) {
+      gchar* path = g_build_filename(dir, entry, nullptr);
+      g_remove(path);
+      g_free(path);
+    }
+    g_rmdir(dir);
+    g_free(dir);
+  }
+  EXPECT_FALSE(engine::HasGpuRenderNode("/nonexistent/dri"));
 }
 
 }  // namespace
