@@ -1,6 +1,8 @@
 #include "engine/GpuDevice.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -9,7 +11,11 @@ bool HasGpuRenderNode(const std::string& dri_folder) {
   if (!dir) return false;
   bool found = false;
   while (const char* name = g_dir_read_name(dir)) {
-    if (g_str_has_prefix(name, "renderD")) {
+    if (!g_str_has_prefix(name, "renderD")) continue;
+    // One the player may not open (not in the "render" group) leaves WebKit
+    // on the software GL all the same.
+    std::string path = dri_folder + "/" + name;
+    if (g_access(path.c_str(), R_OK | W_OK) == 0) {
       found = true;
       break;
     }

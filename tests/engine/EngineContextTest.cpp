@@ -2,6 +2,7 @@
 // whether pages are composited.
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -63,6 +64,18 @@ TEST(GpuDeviceTest, OnlyARenderNodeCounts) {
     g_free(dir);
   }
   EXPECT_FALSE(engine::HasGpuRenderNode("/nonexistent/dri"));
+
+  // A render node the player may not open (root may open anything).
+  if (geteuid() == 0) return;
+  gchar* dir = g_dir_make_tmp("dri-XXXXXX", nullptr);
+  gchar* node = g_build_filename(dir, "renderD128", nullptr);
+  ASSERT_TRUE(g_file_set_contents(node, "", 0, nullptr));
+  g_chmod(node, 0);
+  EXPECT_FALSE(engine::HasGpuRenderNode(dir));
+  g_remove(node);
+  g_rmdir(dir);
+  g_free(node);
+  g_free(dir);
 }
 
 }  // namespace
