@@ -57,7 +57,6 @@ ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line) {
   }
   if (command_line.HasSwitch("process-per-site")) options.process_model = ProcessModel::kPerSite;
   if (command_line.HasSwitch("single-process")) options.process_model = ProcessModel::kSingle;
-  options.composite = HasGpuRenderNode();
   return options;
 }
 
@@ -116,6 +115,7 @@ void EngineContext::Stop() {
 
 bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& command_line, std::string* why) {
   options_ = ViewOptionsFromCommandLine(command_line);
+  options_.composite = HasGpuRenderNode();
   argv_ = command_line.GetArgv();
   cache_path_ = settings.cache_path.ToString();
   std::string cache_dir = cache_path_.empty() ? std::string() : JoinPath(cache_path_, "Cache");

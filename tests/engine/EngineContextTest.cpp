@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/EngineContext.h"
@@ -34,6 +35,30 @@ TEST(SiteOfTest, SchemeHostAndPortMakeTheSite) {
   for (const auto& c : kCases) EXPECT_EQ(engine::SiteOf(c.url), c.site) << c.url;
 }
 
+// A stand-in for /dev/dri holding empty files of the given names.
+class DriFolder {
+ public:
+  explicit DriFolder(const std::vector<const char*>& entries) {
+    gchar* dir = g_dir_make_tmp("dri-XXXXXX", nullptr);
+    path_ = dir ? dir : "";
+    g_free(dir);
+    for (const char* entry : entries) {
+      paths_.push_back(path_ + "/" + entry);
+      EXPECT_TRUE(g_file_set_contents(paths_.back().c_str(), "", 0, nullptr));
+    }
+  }
+  ~DriFolder() {
+    for (const std::string& path : paths_) g_remove(path.c_str());
+    g_rmdir(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  const std::string& entry(size_t i) const { return paths_[i]; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> paths_;
+};
+
 // Only a render node is a GPU to draw with: a display-only card (simpledrm,
 // a virtual machine's framebuffer) has a "card" node and no render node.
 TEST(GpuDeviceTest, OnlyARenderNodeCounts) {
@@ -47,35 +72,16 @@ TEST(GpuDeviceTest, OnlyARenderNodeCounts) {
       {{}, false},
   };
   for (const auto& c : kCases) {
-    gchar* dir = g_dir_make_tmp("dri-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    for (const char* entry : c.entries) {
-      gchar* path = g_build_filename(dir, entry, nullptr);
-      ASSERT_TRUE(g_file_set_contents(path, "", 0, nullptr));
-      g_free(path);
-    }
-    EXPECT_EQ(engine::HasGpuRenderNode(dir), c.gpu) << c.entries.size();
-    for (const char* entry : c.entries) {
-      gchar* path = g_build_filename(dir, entry, nullptr);
-      g_remove(path);
-      g_free(path);
-    }
-    g_rmdir(dir);
-    g_free(dir);
+    DriFolder dri(c.entries);
+    EXPECT_EQ(engine::HasGpuRenderNode(dri.path()), c.gpu) << c.entries.size();
   }
   EXPECT_FALSE(engine::HasGpuRenderNode("/nonexistent/dri"));
 
   // A render node the player may not open (root may open anything).
   if (geteuid() == 0) return;
-  gchar* dir = g_dir_make_tmp("dri-XXXXXX", nullptr);
-  gchar* node = g_build_filename(dir, "renderD128", nullptr);
-  ASSERT_TRUE(g_file_set_contents(node, "", 0, nullptr));
-  g_chmod(node, 0);
-  EXPECT_FALSE(engine::HasGpuRenderNode(dir));
-  g_remove(node);
-  g_rmdir(dir);
-  g_free(node);
-  g_free(dir);
+  DriFolder dri({"renderD128"});
+  g_chmod(dri.entry(0).c_str(), 0);
+  EXPECT_FALSE(engine::HasGpuRenderNode(dri.path()));
 }
 
 }  // namespace
