@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/CefApp.h"
+#include "engine/ClosedViews.h"
 #include "engine/GObjectPtr.h"
 #include "engine/flash/FlashRuntime.h"
 #include "engine/relay/SocketEndpoints.h"
@@ -89,6 +90,8 @@ class EngineContext {
   std::unique_ptr<SpareView> TakeSpareView(const std::string& first_url);
   // The spare not taken yet (tests); null when there is none.
   const SpareView* spare_view() const { return spare_.get(); }
+  // Where a closed browser's view waits until WebKit can no longer reach it.
+  ClosedViews& closed_views() { return closed_views_; }
 
  private:
   EngineContext() = default;
@@ -120,6 +123,7 @@ class EngineContext {
   std::unique_ptr<SpareView> spare_;
   guint spare_source_ = 0;
   bool spare_asked_ = false;
+  ClosedViews closed_views_;
 };
 
 }  // namespace engine

@@ -186,6 +186,8 @@ void WebViewBrowser::OnViewDestroyed(GtkWidget*, gpointer data) {
   CefRefPtr<WebViewBrowser> self = std::move(browser->self_);
   browser->Disconnect();
   if (browser->devtools_) browser->CloseDevTools();
+  if (EngineContext* engine = EngineContext::Get())
+    engine->closed_views().Keep(G_OBJECT(browser->widget_), browser->process_ ? browser->process_->pid() : 0);
   browser->fullscreen_.reset();
   browser->process_.reset();
   browser->spare_.reset();

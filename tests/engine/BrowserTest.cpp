@@ -1,14 +1,17 @@
 // Browsers over the real WebKitGTK engine, under Xvfb, with pages from a
 // loopback server and the test render module in the web processes.
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "EngineFixture.h"
 #include "TestMessages.h"
+#include "engine/WebViewBrowser.h"
 #include "engine/relay/RelayTestSupport.h"
 #include "engine/relay/SocketRelay.h"
 
@@ -527,6 +530,30 @@ TEST_F(BrowserTest, BrowsersAreCountedFromCreationToClose) {
   first->GetHost()->CloseBrowser(true);
   RunUntil([&] { return client_->alive == 0; });
   EXPECT_EQ(client_->events, (std::vector<std::string>{"created", "created", "closed", "closed"}));
+}
+
+// WebKit may still answer a closed page through its view until the page's
+// web process has ended: the view outlives the browser until then.
+TEST_F(BrowserTest, AClosedBrowsersViewIsKeptUntilItsWebProcessHasEnded) {
+  CefRefPtr<CefBrowser> browser = CreateBrowser();
+  LoadAndWait(browser, server_->Url("/page"));
+  auto& web_view = *dynamic_cast<engine::WebViewBrowser*>(browser.get());
+  ASSERT_TRUE(RunUntil([&] { return web_view.web_process_id() != 0; }));
+  const int pid = web_view.web_process_id();
+  // Finalised, not just destroyed: the view's data goes last. The flag is
+  // shared, in case the view outlives the test.
+  auto finalized = std::make_shared<bool>(false);
+  g_object_set_data_full(G_OBJECT(browser->GetHost()->GetWindowHandle()), "test-finalized",
+                         new std::shared_ptr<bool>(finalized), [](gpointer flag) {
+                           auto* shared = static_cast<std::shared_ptr<bool>*>(flag);
+                           **shared = true;
+                           delete shared;
+                         });
+  browser->GetHost()->CloseBrowser(true);
+  RunUntil([&] { return client_->alive == 0; });
+  EXPECT_FALSE(*finalized) << "released with the browser";
+  EXPECT_TRUE(RunUntil([&] { return *finalized; }, 20)) << "kept after its process ended";
+  EXPECT_NE(kill(pid, 0), 0) << "released while its process ran";
 }
 
 TEST_F(BrowserTest, DestroyingTheHostWhileLoadingClosesTheBrowser) {

@@ -1,0 +1,127 @@
+// Views of closed browsers are kept until their web process has ended.
+#include <glib-object.h>
+#include <glib.h>
+#include <signal.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/ClosedViews.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A stand-in for a view, and whether it is still alive.
+class WatchedObject {
+ public:
+  WatchedObject() : object_(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr))) {
+    g_object_add_weak_pointer(object_, reinterpret_cast<gpointer*>(&object_));
+  }
+  // The caller's reference goes; whoever kept one keeps the object alive.
+  void Drop() { g_object_unref(object_); }
+  GObject* get() const { return object_; }
+  bool alive() const { return object_ != nullptr; }
+  ~WatchedObject() {
+    if (object_) g_object_remove_weak_pointer(object_, reinterpret_cast<gpointer*>(&object_));
+  }
+
+ private:
+  GObject* object_;
+};
+
+// A process of our own to stand in for a web process.
+class ChildProcess {
+ public:
+  ChildProcess() {
+    const char* argv[] = {"sleep", "60", nullptr};
+    EXPECT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                              static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                              nullptr, &pid_, nullptr));
+    g_child_watch_add(pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+  }
+  ~ChildProcess() { End(); }
+  void End() {
+    if (pid_) kill(pid_, SIGKILL);
+    pid_ = 0;
+  }
+  int pid() const { return pid_; }
+
+ private:
+  GPid pid_ = 0;
+};
+
+// Runs the loop until |done| or |limit|; the time it took.
+template <typename Done>
+std::chrono::milliseconds RunUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  Clock::time_point start = Clock::now();
+  guint ticker = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && Clock::now() - start < limit) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(ticker);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+constexpr engine::ClosedViews::Delays kDelays{200, 600};
+
+TEST(ClosedViewsTest, AViewIsReleasedOnlyAfterItsProcessHasEnded) {
+  engine::ClosedViews closed(kDelays);
+  ChildProcess process;
+  WatchedObject view;
+  closed.Keep(view.get(), process.pid());
+  view.Drop();
+  // Longer than either delay: the process, not the time, holds the view.
+  RunUntil([] { return false; }, std::chrono::milliseconds(900));
+  EXPECT_TRUE(view.alive());
+  process.End();
+  std::chrono::milliseconds waited = RunUntil([&] { return !view.alive(); });
+  EXPECT_FALSE(view.alive());
+  EXPECT_GE(waited.count(), 150) << "released without the grace period after the process's end";
+  EXPECT_EQ(closed.size(), 0u);
+}
+
+TEST(ClosedViewsTest, WithoutALiveProcessTheViewIsReleasedAfterItsDelay) {
+  const struct {
+    const char* what;
+    bool known_process;  // a process that had already ended when the view closed
+    int at_least_ms;
+  } kCases[] = {
+      {"unknown process", false, 500},
+      {"process already ended", true, 150},
+  };
+  for (const auto& c : kCases) {
+    engine::ClosedViews closed(kDelays);
+    int pid = 0;
+    if (c.known_process) {
+      ChildProcess process;
+      pid = process.pid();
+      process.End();
+      RunUntil([&] { return kill(pid, 0) != 0; });  // reaped
+    }
+    WatchedObject view;
+    closed.Keep(view.get(), pid);
+    view.Drop();
+    std::chrono::milliseconds waited = RunUntil([&] { return !view.alive(); });
+    EXPECT_FALSE(view.alive()) << c.what;
+    EXPECT_GE(waited.count(), c.at_least_ms) << c.what;
+  }
+}
+
+TEST(ClosedViewsTest, EveryViewStillKeptIsReleasedWithTheHolder) {
+  ChildProcess process;
+  WatchedObject waiting_for_process, waiting_for_time;
+  {
+    engine::ClosedViews closed(kDelays);
+    closed.Keep(waiting_for_process.get(), process.pid());
+    closed.Keep(waiting_for_time.get(), 0);
+    waiting_for_process.Drop();
+    waiting_for_time.Drop();
+    EXPECT_EQ(closed.size(), 2u);
+  }
+  EXPECT_FALSE(waiting_for_process.alive());
+  EXPECT_FALSE(waiting_for_time.alive());
+  // Nothing of the holder is left to fire.
+  process.End();
+  RunUntil([] { return false; }, std::chrono::milliseconds(800));
+}
+
+}  // namespace
