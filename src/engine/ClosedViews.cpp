@@ -1,5 +1,6 @@
 #include "engine/ClosedViews.h"
 
+#include <errno.h>
 #include <glib-unix.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -7,11 +8,14 @@
 namespace engine {
 namespace {
 
-// A descriptor that becomes readable when |pid| ends; -1 when the process
-// is gone already (or the kernel has no pidfd).
-int OpenProcess(int pid) {
+// A descriptor that becomes readable when |pid| ends; -1 when it cannot be
+// watched, with |ended| set when that is because the process is gone.
+int OpenProcess(int pid, bool* ended) {
+  *ended = false;
   if (pid <= 0) return -1;
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  *ended = fd < 0 && errno == ESRCH;
+  return fd;
 }
 
 }  // namespace
@@ -22,12 +26,13 @@ ClosedViews::~ClosedViews() {
 
 void ClosedViews::Keep(GObject* view, int pid) {
   Kept& kept = kept_.emplace_back(Kept{this, GObjectPtr<GObject>::Retain(view)});
-  kept.pidfd = OpenProcess(pid);
+  bool ended = false;
+  kept.pidfd = OpenProcess(pid, &ended);
   if (kept.pidfd >= 0) {
     kept.source = g_unix_fd_add(kept.pidfd, G_IO_IN, &ClosedViews::OnProcessEnded, &kept);
     return;
   }
-  ReleaseAfter(kept, pid > 0 ? delays_.after_process_end_ms : delays_.without_process_ms);
+  ReleaseAfter(kept, ended ? delays_.after_process_end_ms : delays_.without_process_ms);
 }
 
 gboolean ClosedViews::OnProcessEnded(gint, GIOCondition, gpointer data) {

@@ -34,8 +34,8 @@ class ClosedViews {
   ClosedViews(const ClosedViews&) = delete;
   ClosedViews& operator=(const ClosedViews&) = delete;
 
-  // Keeps a reference to |view| until the web process |pid| (0: unknown)
-  // has ended.
+  // Keeps a reference to |view| until the web process |pid| has ended. A
+  // process that cannot be watched (0: unknown) is waited for the fixed time.
   void Keep(GObject* view, int pid);
   size_t size() const { return kept_.size(); }
 

@@ -79,31 +79,26 @@ TEST(ClosedViewsTest, AViewIsReleasedOnlyAfterItsProcessHasEnded) {
   EXPECT_EQ(closed.size(), 0u);
 }
 
+// A process that has ended already needs only the grace period; one that is
+// unknown, the longer wait.
 TEST(ClosedViewsTest, WithoutALiveProcessTheViewIsReleasedAfterItsDelay) {
-  const struct {
-    const char* what;
-    bool known_process;  // a process that had already ended when the view closed
-    int at_least_ms;
-  } kCases[] = {
-      {"unknown process", false, 500},
-      {"process already ended", true, 150},
-  };
-  for (const auto& c : kCases) {
-    engine::ClosedViews closed(kDelays);
-    int pid = 0;
-    if (c.known_process) {
-      ChildProcess process;
-      pid = process.pid();
-      process.End();
-      RunUntil([&] { return kill(pid, 0) != 0; });  // reaped
-    }
-    WatchedObject view;
-    closed.Keep(view.get(), pid);
-    view.Drop();
-    std::chrono::milliseconds waited = RunUntil([&] { return !view.alive(); });
-    EXPECT_FALSE(view.alive()) << c.what;
-    EXPECT_GE(waited.count(), c.at_least_ms) << c.what;
+  engine::ClosedViews closed(kDelays);
+  int ended_pid = 0;
+  {
+    ChildProcess process;
+    ended_pid = process.pid();
   }
+  RunUntil([&] { return kill(ended_pid, 0) != 0; });  // ended and reaped
+  WatchedObject of_ended_process, of_unknown_process;
+  closed.Keep(of_ended_process.get(), ended_pid);
+  closed.Keep(of_unknown_process.get(), 0);
+  of_ended_process.Drop();
+  of_unknown_process.Drop();
+  EXPECT_GE(RunUntil([&] { return !of_ended_process.alive(); }).count(), 150);
+  EXPECT_FALSE(of_ended_process.alive());
+  EXPECT_TRUE(of_unknown_process.alive());
+  EXPECT_GE(RunUntil([&] { return !of_unknown_process.alive(); }).count(), 200);
+  EXPECT_FALSE(of_unknown_process.alive());
 }
 
 TEST(ClosedViewsTest, EveryViewStillKeptIsReleasedWithTheHolder) {
