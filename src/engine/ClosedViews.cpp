@@ -55,12 +55,8 @@ gboolean ClosedViews::OnRelease(gpointer data) {
 }
 
 void ClosedViews::Release(Kept* kept) {
-  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-    if (&*it != kept) continue;
-    Clear(*it);
-    kept_.erase(it);
-    return;
-  }
+  Clear(*kept);
+  kept_.remove_if([kept](const Kept& each) { return &each == kept; });
 }
 
 void ClosedViews::Clear(Kept& kept) {

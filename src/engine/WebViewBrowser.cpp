@@ -187,7 +187,7 @@ void WebViewBrowser::OnViewDestroyed(GtkWidget*, gpointer data) {
   browser->Disconnect();
   if (browser->devtools_) browser->CloseDevTools();
   if (EngineContext* engine = EngineContext::Get())
-    engine->closed_views().Keep(G_OBJECT(browser->widget_), browser->process_ ? browser->process_->pid() : 0);
+    engine->closed_views().Keep(G_OBJECT(browser->widget_), browser->web_process_id());
   browser->fullscreen_.reset();
   browser->process_.reset();
   browser->spare_.reset();

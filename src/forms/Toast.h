@@ -14,8 +14,9 @@ namespace dor_eved {
 
 // A short notice over another window that closes itself after three
 // seconds (or the delay it was shown with), on Escape, on a double click,
-// on its "close_btn", or together with its owner. Each toast owns itself and deletes itself once its native
-// window is gone; nobody keeps a pointer to it.
+// on its "close_btn", or together with its owner. Each toast owns itself and
+// deletes itself once its native window is gone; nobody keeps a pointer to
+// it.
 class Toast : public ui::WindowImplBase, public virtual base::SupportWeakCallback {
  public:
   static constexpr int kCloseDelayMs = 3000;
