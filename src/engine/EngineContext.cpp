@@ -14,6 +14,7 @@
 #include "engine/flash/FlashFiles.h"
 #include "engine/flash/FlashFonts.h"
 #include "engine/flash/FlashNetScheme.h"
+#include "engine/relay/SocketOrigins.h"
 #include "engine/relay/SocketRelay.h"
 
 namespace engine {
@@ -58,25 +59,6 @@ ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line) {
   if (command_line.HasSwitch("process-per-site")) options.process_model = ProcessModel::kPerSite;
   if (command_line.HasSwitch("single-process")) options.process_model = ProcessModel::kSingle;
   return options;
-}
-
-std::string SiteOf(const std::string& url) {
-  // Normalising gives http and https their default port, so "http://a" and
-  // "http://a:80" are one site.
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_SCHEME_NORMALIZE, nullptr);
-  if (!uri) return std::string();
-  std::string site;
-  const char* host = g_uri_get_host(uri);
-  if (host && *host) {
-    gchar* scheme = g_ascii_strdown(g_uri_get_scheme(uri), -1);
-    gchar* lower_host = g_ascii_strdown(host, -1);
-    site = std::string(scheme) + "://" + lower_host;
-    if (g_uri_get_port(uri) >= 0) site += ":" + std::to_string(g_uri_get_port(uri));
-    g_free(scheme);
-    g_free(lower_host);
-  }
-  g_uri_unref(uri);
-  return site;
 }
 
 EngineContext* EngineContext::Get() {
@@ -160,13 +142,14 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   socket_relay_ =
       SocketRelay::StartForList(settings.game_socket_endpoints.ToString(), settings.game_socket_sites.ToString());
   if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
-  if (!SetUpFlash(command_line, runtime, why)) return false;
+  if (!SetUpFlash(command_line, runtime, settings.game_socket_sites.ToString(), why)) return false;
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_ +
                         (options_.composite ? "" : "; no GPU render node: pages are painted without compositing"));
   return true;
 }
 
-bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, std::string* why) {
+bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::string& runtime,
+                               const std::string& platform_sites, std::string* why) {
   std::string plugin = command_line.GetSwitchValue("ppapi-flash-path").ToString();
   if (plugin.empty()) {
     LogEngine("INFO", "No Flash plug-in path was given: Flash content will not play");
@@ -183,12 +166,13 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
   std::string folder = flash_->folder();
   FlashRuntime::TuneWebAssembly();  // Before any web process starts.
   flash_->Register(context_.get());
-  FlashNetScheme::Register(context_.get());
+  // Movies' loads serve the platform's frames only, as the sockets do.
+  std::vector<std::string> platform = ParseSocketSites(platform_sites).origins;
+  FlashNetScheme::Register(context_.get(), cache_path_.empty() ? std::string() : JoinPath(cache_path_, "FlashCache"),
+                           platform);
   std::vector<FlashSocketProxy> proxies;
   for (const SocketProxy& proxy : socket_proxies_) proxies.push_back({proxy.host, proxy.port, proxy.url});
-  std::vector<std::string> origins;
-  if (socket_relay_) origins = socket_relay_->origins();
-  content_manager_ = flash_->MakeContentManager(proxies, origins);
+  content_manager_ = flash_->MakeContentManager(proxies, platform);
   std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
   LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
   return true;

@@ -9,6 +9,7 @@
 #include "engine/CefApp.h"
 #include "engine/ClosedViews.h"
 #include "engine/GObjectPtr.h"
+#include "engine/WebOrigin.h"
 #include "engine/flash/FlashRuntime.h"
 #include "engine/relay/SocketEndpoints.h"
 
@@ -36,12 +37,6 @@ struct ViewOptions {
   bool composite = true;
 };
 ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line);
-
-// The site of |url| as process-per-site compares them: scheme, host and port
-// (the scheme's default when none is written), e.g. "http://a.com:80".
-// Empty for addresses without a host (file:, about:, data:) and for text
-// that is not an address: such pages share with nobody.
-std::string SiteOf(const std::string& url);
 
 // The running engine of the browser process: the WebKit web context and the
 // browsers alive in it. Exists between CefInitialize and CefShutdown; UI
@@ -100,7 +95,9 @@ class EngineContext {
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
   // False when the plug-in path switch names a folder without a runtime.
-  bool SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, std::string* why);
+  // |platform_sites|: the platform's sites (CefSettings::game_socket_sites).
+  bool SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, const std::string& platform_sites,
+                  std::string* why);
   // Device-font names of Flash movies for the web processes (FlashFonts).
   void InstallFlashFonts();
   static gboolean OnPrepareSpare(gpointer self);

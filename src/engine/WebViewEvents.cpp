@@ -7,7 +7,9 @@
 #include "engine/EngineCallbacks.h"
 #include "engine/EngineLog.h"
 #include "engine/WebViewBrowser.h"
+#include "engine/WebOrigin.h"
 #include "engine/flash/FlashNetScheme.h"
+#include "engine/flash/FlashScheme.h"
 
 namespace engine {
 namespace {
@@ -183,11 +185,11 @@ void WebViewEvents::Connect(WebViewBrowser&, const Connector& connect) {
   connect("close", G_CALLBACK(&OnClose));
 }
 
-gboolean WebViewEvents::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+gboolean WebViewEvents::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer self) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      if (LoadFlashLinkTarget(view, WEBKIT_NAVIGATION_POLICY_DECISION(decision))) return TRUE;
+      if (RefuseSchemeNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision))) return TRUE;
       return DecideNavigation(Browser(self), WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
       return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
@@ -197,16 +199,15 @@ gboolean WebViewEvents::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision
   }
 }
 
-bool WebViewEvents::LoadFlashLinkTarget(WebKitWebView* view, WebKitNavigationPolicyDecision* decision) {
-  // The Flash emulator rewrites every address it is given, its movies' links
-  // (getURL, navigateToURL) too: such a navigation goes to the address the
-  // link named, through the navigation rules like any other.
+bool WebViewEvents::RefuseSchemeNavigation(WebKitNavigationPolicyDecision* decision) {
+  // The engine's own schemes serve the emulator's loads and files; no frame
+  // is ever shown one of them (a frame of an advertisement would otherwise
+  // have its own page shown under a platform address).
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
-  std::optional<std::string> target =
-      FlashNetScheme::TargetOf(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
-  if (!target) return false;
+  std::string url = Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  if (!HasScheme(url, FlashNetScheme::kScheme) && !HasScheme(url, FlashScheme::kScheme)) return false;
+  LogEngine("WARNING", "Navigation to an engine address refused: " + url);
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  webkit_web_view_load_uri(view, target->c_str());
   return true;
 }
 
@@ -239,7 +240,6 @@ GtkWidget* WebViewEvents::OnCreate(WebKitWebView*, WebKitNavigationAction* actio
   CefRefPtr<CefLifeSpanHandler> handler = HandlerOf(browser, &CefClient::GetLifeSpanHandler);
   if (!handler) return nullptr;
   std::string url = Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-  url = FlashNetScheme::TargetOf(url).value_or(url);  // a movie's link to a new window
   bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   CefPopupFeatures features;
   CefWindowInfo window_info;

@@ -41,7 +41,7 @@ class WebViewEvents {
   static void OnClose(WebKitWebView*, gpointer self);
 
   static bool DecideNavigation(WebViewBrowser& browser, WebKitNavigationPolicyDecision* decision);
-  static bool LoadFlashLinkTarget(WebKitWebView* view, WebKitNavigationPolicyDecision* decision);
+  static bool RefuseSchemeNavigation(WebKitNavigationPolicyDecision* decision);
   static bool DecideResponse(WebKitResponsePolicyDecision* decision);
   static void AnswerConsoleWish(WebViewBrowser& browser, WebKitUserMessage* question);
   static void HandleEngineMessage(WebViewBrowser& browser, const char* name, GVariant* parameters);

@@ -1,56 +1,57 @@
 #pragma once
 
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "engine/GObjectPtr.h"
-#include "engine/flash/CrossDomainPolicy.h"
+#include "engine/flash/FlashNet.h"
+#include "engine/flash/FlashNetLoad.h"
 
 namespace engine {
 
-// The emulator's network loads, as the Flash plug-in made them. A page's
-// fetch obeys CORS, which old resource hosts never heard of; the plug-in did
-// not: it showed movies and images of any site and let a movie read another
-// site's data where that site's /crossdomain.xml allowed the movie's site.
-//
-// The emulator's configuration rewrites each http(s) address it loads to
-// kestrune-flash-net://SCHEME/HOST[:PORT]/PATH, which this class answers from
-// the UI process through libsoup (redirects followed, http and https only):
-//  - the requesting page's own site, movies (SWF) and images: always;
-//  - other data: when the final site's /crossdomain.xml allows the page's
-//    site (a POST is not even sent to a site that does not).
-// The answer carries CORS for the requesting page alone; a movie comes with
-// its generic device fonts renamed (SwfFontNames). UI thread only.
+// The address scheme through which the emulator's own fetch (FlashNetFetch.js)
+// makes the loads the page's fetch may not: another site's movies, images
+// and, where its /crossdomain.xml allows the movies' sites, data, as the
+// Flash plug-in did (FlashNetLoad). A load is asked for as
+// kestrune-flash-net://load/?url=ADDRESS&movies=ORIGINS; the answer names
+// the address that finally answered in "Kestrune-Url". Only frames of the
+// platform's own sites are served; everything else is refused, and no
+// frame is ever navigated to the scheme. UI thread only.
 class FlashNetScheme {
  public:
   static constexpr const char* kScheme = "kestrune-flash-net";
+  static constexpr const char* kLoadAddress = "kestrune-flash-net://load/";
+  // Where the emulator's fetch sends a movie the page's fetch loaded, for
+  // its fonts (FlashMovieReader): a POST of the movie.
+  static constexpr const char* kFontsAddress = "kestrune-flash-net://fonts/";
 
-  static void Register(WebKitWebContext* context);
+  // Serves the frames of |platform_origins| ("http://host[:port]") in
+  // |context|; the cache lies in |cache_folder| (empty: none).
+  static void Register(WebKitWebContext* context, const std::string& cache_folder,
+                       std::vector<std::string> platform_origins);
 
-  // The emulator's configuration entry that sends its loads here.
-  static std::string ConfigEntries();
+  // The emulator's own fetch, to run at document start in the frames of
+  // |platform_origins| before the emulator.
+  static std::string FetchScript(const std::vector<std::string>& platform_origins);
 
-  // The http(s) address that |address| (of this scheme) stands for; nothing
-  // for anything else. Public for tests.
-  static std::optional<std::string> TargetOf(const std::string& address);
-
-  // Whether |body| starts like something the plug-in showed without asking:
-  // a movie or an image.
-  static bool IsDisplayContent(GBytes* body);
-
-  struct Shared;
+  // The load |request| asks for, read from the scheme request's address and
+  // headers; nothing (with the reason in |why|) for a request that is no
+  // load of the emulator's. Public for tests.
+  static std::optional<FlashLoadRequest> ReadLoad(WebKitURISchemeRequest* request, const FlashNet& net,
+                                                  std::string* why);
 
  private:
-  explicit FlashNetScheme(WebKitWebContext* context);
+  explicit FlashNetScheme(std::shared_ptr<FlashNet> net) : net_(std::move(net)) {}
   static void OnRequest(WebKitURISchemeRequest* request, gpointer self);
   static void Destroy(gpointer self);
+  void Answer(WebKitURISchemeRequest* request);
+  void RenameFonts(WebKitURISchemeRequest* request);
+  bool IsPlatform(const WebOrigin& frame) const;
 
-  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<FlashNet> net_;
 };
 
 }  // namespace engine

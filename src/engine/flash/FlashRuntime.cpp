@@ -121,7 +121,7 @@ std::string FlashRuntime::ConfigScript() {
          "    allowNetworking: \"all\",\n"
          "    preferredRenderer: \"webgl\",\n"
          "    logLevel: \"error\",\n" +
-         FlashFonts::ConfigEntries() + FlashNetScheme::ConfigEntries() +
+         FlashFonts::ConfigEntries() +
          "    socketProxy: []\n"
          "  };\n"
          "})();\n";
@@ -160,14 +160,17 @@ std::vector<std::string> FlashRuntime::UrlPatterns(const std::vector<std::string
 }
 
 GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
-    const std::vector<FlashSocketProxy>& proxies, const std::vector<std::string>& socket_origins) const {
+    const std::vector<FlashSocketProxy>& proxies, const std::vector<std::string>& platform_origins) const {
   auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
-  // Frames run them in this order: the configuration, the sockets where
-  // allowed, then the small loader, so that the emulator finds its whole
+  // Frames run them in this order: the configuration, the emulator's own
+  // network and the sockets where allowed, then the small loader, so that the emulator finds its whole
   // configuration whenever the loader starts it.
   AddScript(manager.get(), ConfigScript() + FlashKeyboard::Script() + FlashInputMethod::Script(), {});
-  if (!proxies.empty() && !socket_origins.empty())
-    AddScript(manager.get(), SocketScript(proxies, socket_origins), UrlPatterns(socket_origins));
+  if (!platform_origins.empty()) {
+    std::string platform = FlashNetScheme::FetchScript(platform_origins);
+    if (!proxies.empty()) platform += SocketScript(proxies, platform_origins);
+    AddScript(manager.get(), platform, UrlPatterns(platform_origins));
+  }
   AddScript(manager.get(), LoaderScript(), {});
   return manager;
 }

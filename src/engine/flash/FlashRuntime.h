@@ -40,10 +40,11 @@ class FlashRuntime {
   // Serves the folder to the pages of |context|.
   void Register(WebKitWebContext* context) const;
   // A user content manager holding the emulator for every frame. Frames of
-  // |socket_origins| (the platform's sites) also get |proxies|; no other
-  // frame learns the relay's addresses. Views share it.
+  // |platform_origins| (the platform's sites) also get the emulator's own
+  // network (FlashNetScheme) and |proxies|; no other frame learns the
+  // relay's addresses. Views share it.
   GObjectPtr<WebKitUserContentManager> MakeContentManager(const std::vector<FlashSocketProxy>& proxies,
-                                                          const std::vector<std::string>& socket_origins) const;
+                                                          const std::vector<std::string>& platform_origins) const;
 
   // The script that configures the emulator, run in each frame before the
   // loader. Public for tests.

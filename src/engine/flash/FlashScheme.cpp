@@ -5,6 +5,7 @@
 #include "engine/EngineLog.h"
 #include "engine/GObjectPtr.h"
 #include "engine/flash/FlashFiles.h"
+#include "engine/flash/SchemeResponse.h"
 
 namespace engine {
 namespace {
@@ -13,24 +14,16 @@ namespace {
 // fetches from a page of another origin and must see the status.
 void Finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, guint status,
             const char* content_type) {
-  GObjectPtr<WebKitURISchemeResponse> response =
-      GObjectPtr<WebKitURISchemeResponse>::Adopt(webkit_uri_scheme_response_new(stream, length));
-  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  // The type goes into the headers too: with headers of our own, WebKit
-  // takes the type from them.
-  soup_message_headers_set_content_type(headers, content_type, nullptr);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  soup_message_headers_append(headers, "Timing-Allow-Origin", "*");
-  soup_message_headers_append(headers, "Cache-Control", "max-age=31536000, immutable");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  SchemeResponse(status, content_type)
+      .Header("Access-Control-Allow-Origin", "*")
+      .Header("Timing-Allow-Origin", "*")
+      .Header("Cache-Control", "max-age=31536000, immutable")
+      .Send(request, stream, length);
 }
 
 void Refuse(WebKitURISchemeRequest* request, guint status, const std::string& why) {
   LogEngine("WARNING", "Flash runtime request refused (" + why + "): " + webkit_uri_scheme_request_get_uri(request));
-  GObjectPtr<GInputStream> empty = GObjectPtr<GInputStream>::Adopt(g_memory_input_stream_new());
+  auto empty = GObjectPtr<GInputStream>::Adopt(g_memory_input_stream_new());
   Finish(request, empty.get(), 0, status, "text/plain");
 }
 

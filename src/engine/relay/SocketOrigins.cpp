@@ -3,7 +3,9 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/WebOrigin.h"
 #include "engine/relay/SocketEndpoints.h"
 
 namespace engine {
@@ -15,38 +17,14 @@ bool SameAscii(std::string_view a, std::string_view b) {
          });
 }
 
-// GUri takes the parsing; the result is the origin's serialisation: host in
-// ASCII (IDNA) and lower case, default ports left out.
-std::string OriginFromUri(GUri* uri) {
-  const char* scheme = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
-  if (!scheme || !host || !*host) return std::string();
-  std::string lower_scheme = scheme;
-  for (char& c : lower_scheme) c = g_ascii_tolower(c);
-  if (lower_scheme != "http" && lower_scheme != "https") return std::string();
-  char* ascii = g_hostname_to_ascii(host);
-  if (!ascii) return std::string();
-  char* lower = g_ascii_strdown(ascii, -1);
-  std::string name = lower;
-  g_free(lower);
-  g_free(ascii);
-  if (name.find(':') != std::string::npos) name = "[" + name + "]";
-  int port = g_uri_get_port(uri);
-  int default_port = lower_scheme == "http" ? 80 : 443;
-  std::string origin = lower_scheme + "://" + name;
-  if (port > 0 && port != default_port) origin += ":" + std::to_string(port);
-  return origin;
-}
-
 // "host[:port]" and nothing else: no user, path, query or fragment.
 std::string SiteOrigin(std::string_view scheme, std::string_view site) {
   if (site.find_first_of("/?#@\\ \t") != std::string_view::npos) return std::string();
   std::string text = std::string(scheme) + "://" + std::string(site) + "/";
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return std::string();
-  std::string origin = g_uri_get_port(uri) == 0 ? std::string() : OriginFromUri(uri);
-  g_uri_unref(uri);
-  return origin;
+  // A port of 0 names no site.
+  std::optional<WebOrigin> origin = WebOrigin::Of(text);
+  if (!origin || origin->port == 0 || !origin->IsHttp()) return std::string();
+  return origin->ToString();
 }
 
 }  // namespace

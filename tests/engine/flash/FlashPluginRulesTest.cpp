@@ -11,7 +11,7 @@
 
 #include "engine/flash/CrossDomainPolicy.h"
 #include "engine/flash/FlashFonts.h"
-#include "engine/flash/FlashNetScheme.h"
+#include "engine/flash/FlashNetLoad.h"
 #include "engine/flash/SwfFontNames.h"
 
 namespace {
@@ -67,27 +67,7 @@ TEST(CrossDomainPolicyTest, WhatIsNoPolicyAllowsNobody) {
                   .Allows("a.example", false, false));
 }
 
-TEST(FlashNetSchemeTest, RewrittenAddressesStandForHttpOnly) {
-  using engine::FlashNetScheme;
-  struct Case {
-    const char* address;
-    const char* target;  // null: refused
-  } cases[] = {
-      {"kestrune-flash-net://http/127.0.0.1:8632/a/b.swf?x=1&y=%20", "http://127.0.0.1:8632/a/b.swf?x=1&y=%20"},
-      {"kestrune-flash-net://https/res.example/c.xml", "https://res.example/c.xml"},
-      {"kestrune-flash-net://http/res.example", "http://res.example"},
-      {"kestrune-flash-net://file//etc/passwd", nullptr},
-      {"kestrune-flash-net://ftp/res.example/a", nullptr},
-      {"kestrune-flash-net://javascript/alert(1)", nullptr},
-      {"kestrune-flash-net://http//etc/passwd", nullptr},
-      {"kestrune-flash-net://http", nullptr},
-      {"kestrune-flash://runtime/ruffle.js", nullptr},
-      {"http://res.example/a", nullptr},
-  };
-  for (const Case& c : cases) {
-    std::optional<std::string> target = FlashNetScheme::TargetOf(c.address);
-    EXPECT_EQ(target.value_or("(refused)"), c.target ? c.target : "(refused)") << c.address;
-  }
+TEST(FlashNetLoadTest, MoviesAndImagesAreDisplayContent) {
   struct Body {
     std::string bytes;
     bool display;
@@ -96,11 +76,7 @@ TEST(FlashNetSchemeTest, RewrittenAddressesStandForHttpOnly) {
       {"\xff\xd8\xff\xe0", true}, {"GIF89a..", true}, {"answer=1&x=2", false}, {"<data/>", false}, {"", false},
       {"FW", false},
   };
-  for (const Body& body : bodies) {
-    GBytes* bytes = g_bytes_new(body.bytes.data(), body.bytes.size());
-    EXPECT_EQ(FlashNetScheme::IsDisplayContent(bytes), body.display) << body.bytes;
-    g_bytes_unref(bytes);
-  }
+  for (const Body& body : bodies) EXPECT_EQ(engine::FlashNetLoad::IsDisplayContent(body.bytes), body.display) << body.bytes;
 }
 
 // fontconfig itself reads the file the engine writes: each Windows name

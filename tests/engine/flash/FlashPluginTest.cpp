@@ -55,7 +55,11 @@ std::string Policy(const std::string& domain) {
 class FlashPluginTest : public test::EngineTest {
  public:
   static void SetUpTestSuite() {
-    StartEngine(new FlashApp());
+    // The page server is the platform's site.
+    StartEngine(new FlashApp(), [](CefSettings& settings) {
+      std::string site = server_->Url("");
+      settings.game_socket_sites = site.substr(site.find("://") + 3);
+    });
     char* dir = g_dir_make_tmp("flash-movies-XXXXXX", nullptr);
     std::string folder = dir;
     g_free(dir);
@@ -123,7 +127,7 @@ TEST_F(FlashPluginTest, DeviceTextIsDrawnInTheSystemsFontsInItsColour) {
   server_->Add("/device-text.html", MoviePage("/device-text.swf"));
   CefRefPtr<CefBrowser> browser = CreateBrowser();
   LoadAndWait(browser, server_->Url("/device-text.html"));
-  ASSERT_TRUE(WaitForTitle("ready:device-text"));
+  ASSERT_TRUE(WaitForTitle("ready:device-text")) << ::testing::PrintToString(client_->console);
   // The movie's lines (font, text, colour), 34 px apart from y = 10, each
   // shows strokes of its own colour: Chinese in the Windows names games use
   // and in Flash's generic fonts, which most Chinese games use.
@@ -150,7 +154,7 @@ TEST_F(FlashPluginTest, MovieOfAnotherSiteWithoutCorsPlays) {
   server_->Add("/elsewhere.html", MoviePage(sites_["resources"]->Url("/kestrune.swf")));
   CefRefPtr<CefBrowser> browser = CreateBrowser();
   LoadAndWait(browser, server_->Url("/elsewhere.html"));
-  ASSERT_TRUE(WaitForTitle("ready:frame1"));
+  ASSERT_TRUE(WaitForTitle("ready:frame1")) << ::testing::PrintToString(client_->console);
   EXPECT_TRUE(test::RunUntil([&] { return Shows(20, 20, 0x2E86DE) && Shows(250, 240, 0x27AE60); }));
 }
 
@@ -161,7 +165,7 @@ TEST_F(FlashPluginTest, MovieShowsAnotherSitesMovieAndImage) {
   LoadAndWait(browser, server_->Url("/loader.html"));
   // The loaded movie's first frame calls the page too; its sky (#2E86DE)
   // covers the stage, the 64 x 64 magenta image its top left corner.
-  ASSERT_TRUE(WaitForTitle("ready:frame1"));
+  ASSERT_TRUE(WaitForTitle("ready:frame1")) << ::testing::PrintToString(client_->console);
   EXPECT_TRUE(test::RunUntil([&] { return Shows(200, 150, 0x2E86DE) && Shows(30, 30, 0xFF00FF); }))
       << CountNear(200, 150, 1, 1, 0x2E86DE) << CountNear(30, 30, 1, 1, 0xFF00FF);
 }

@@ -1,0 +1,112 @@
+#include "engine/flash/FlashNetSession.h"
+
+#include <memory>
+
+namespace engine {
+namespace {
+
+// Large enough for a game's movies: the cache keeps no answer over a tenth
+// of its size.
+constexpr goffset kCacheSize = 512 * 1024 * 1024;
+
+struct CookieRequest {
+  WebOrigin top;
+  std::string host;
+  std::function<void(std::string)> done;
+};
+
+std::string BaseDomain(const std::string& host) {
+  // Addresses and single-label names have no registrable domain: the host
+  // itself is the site.
+  const char* base = soup_tld_get_base_domain(host.c_str(), nullptr);
+  return base ? base : host;
+}
+
+void OnCookies(GObject* manager, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<CookieRequest> request(static_cast<CookieRequest*>(data));
+  GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
+  bool same_site = FlashNetSession::SameSite(request->host, request->top.host);
+  GSList* sent = nullptr;
+  for (GList* item = cookies; item; item = item->next) {
+    auto* cookie = static_cast<SoupCookie*>(item->data);
+    // A cross-site subresource carries only the cookies made for that.
+    if (same_site || soup_cookie_get_same_site_policy(cookie) == SOUP_SAME_SITE_POLICY_NONE)
+      sent = g_slist_prepend(sent, cookie);
+  }
+  sent = g_slist_reverse(sent);
+  gchar* header = sent ? soup_cookies_to_cookie_header(sent) : nullptr;
+  g_slist_free(sent);
+  g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+  std::string text = header ? header : "";
+  g_free(header);
+  request->done(text);
+}
+
+}  // namespace
+
+FlashNetSession::FlashNetSession(WebKitWebContext* context, const std::string& cache_folder)
+    : cookies_(webkit_web_context_get_cookie_manager(context)) {
+  // libsoup takes the system's proxy resolver (GIO's default), which reads
+  // the desktop's settings as WebKit's network process does for the pages.
+  // No I/O timeout: a long-polled answer may stay silent for minutes.
+  session_ = GObjectPtr<SoupSession>::Adopt(
+      soup_session_new_with_options("max-conns", 64, "max-conns-per-host", 6, "timeout", 0, nullptr));
+  if (!cache_folder.empty()) {
+    cache_ = GObjectPtr<SoupCache>::Adopt(soup_cache_new(cache_folder.c_str(), SOUP_CACHE_SINGLE_USER));
+    soup_cache_set_max_size(cache_.get(), kCacheSize);
+    soup_cache_load(cache_.get());
+    soup_session_add_feature(session_.get(), SOUP_SESSION_FEATURE(cache_.get()));
+  }
+  webkit_cookie_manager_get_accept_policy(cookies_, nullptr, &FlashNetSession::OnAcceptPolicy,
+                                          new std::shared_ptr<WebKitCookieAcceptPolicy>(accept_));
+}
+
+FlashNetSession::~FlashNetSession() {
+  soup_session_abort(session_.get());
+  if (cache_) {
+    // The index is read at the next start; without it the cache starts empty.
+    soup_cache_flush(cache_.get());
+    soup_cache_dump(cache_.get());
+  }
+}
+
+void FlashNetSession::OnAcceptPolicy(GObject* manager, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<WebKitCookieAcceptPolicy>> accept(
+      static_cast<std::shared_ptr<WebKitCookieAcceptPolicy>*>(data));
+  GError* error = nullptr;
+  WebKitCookieAcceptPolicy policy =
+      webkit_cookie_manager_get_accept_policy_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error);
+  if (error) return g_error_free(error);
+  **accept = policy;
+}
+
+bool FlashNetSession::SameSite(const std::string& a, const std::string& b) {
+  return BaseDomain(a) == BaseDomain(b);
+}
+
+void FlashNetSession::CookieHeader(const std::string& url, const WebOrigin& top, GCancellable* cancellable,
+                                   std::function<void(std::string)> done) {
+  std::optional<WebOrigin> target = WebOrigin::Of(url);
+  auto* request = new CookieRequest{top, target ? target->host : std::string(), std::move(done)};
+  webkit_cookie_manager_get_cookies(cookies_, url.c_str(), cancellable, &OnCookies, request);
+}
+
+void FlashNetSession::StoreCookies(SoupMessage* message, const WebOrigin& top) {
+  if (*accept_ == WEBKIT_COOKIE_POLICY_ACCEPT_NEVER) return;
+  GSList* cookies = soup_cookies_from_response(message);
+  for (GSList* item = cookies; item; item = item->next) {
+    auto* cookie = static_cast<SoupCookie*>(item->data);
+    std::string domain = soup_cookie_get_domain(cookie);
+    if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
+    bool same_site = SameSite(domain, top.host);
+    // As the engine takes them: no third-party cookies unless the player's
+    // policy accepts them, and none made for same-site use from another site.
+    if (!same_site && (*accept_ != WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS ||
+                       soup_cookie_get_same_site_policy(cookie) != SOUP_SAME_SITE_POLICY_NONE))
+      continue;
+    webkit_cookie_manager_add_cookie(cookies_, cookie, nullptr, nullptr, nullptr);
+  }
+  g_slist_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+}
+
+}  // namespace engine
