@@ -9,6 +9,14 @@ data.swf         new XML().load(dataUrl); onData passes String(text) to
                  kestruneData (the string "undefined" when the load failed)
 saves.swf        SharedObject.getLocal("kestrune-saves"): data.runs += 1, flush,
                  then kestruneSaved(runs)
+post.swf         LoadVars.sendAndLoad(dataUrl, reply, "POST") with the variables
+                 FlashVars postVars names ("" sends none); reply.onData passes
+                 String(text) to kestruneData
+address.swf      kestruneData("url:" + _url), then MovieClipLoader.loadClip(clipUrl, 1)
+                 and kestruneData("clip:" + target._url) on its onLoadInit
+link.swf         getURL(linkUrl, "_self")
+link-post.swf    the same as a POST of the timeline's variables (posted=yes and
+                 the FlashVars)
 input.swf        an input field "entry" (10,10)-(390,60) in "宋体" with the focus; every key
                  down calls kestruneKey(Key.getCode()), Enter also
                  kestruneTyped(entry.text) and empties the field
@@ -81,6 +89,37 @@ def data_movie():
     return frame_movie([], ready(a, "data"))
 
 
+def post_movie():
+    on_data = Actions().push("src").get_variable().push(1, "String").call_function()
+    call_with_stack_value(on_data, "kestruneData")
+    a = Actions().push("lv", 0, "LoadVars").new_object().set_variable()
+    a.push("postVars").get_variable().push(1, "lv").get_variable().push("decode").call_method().pop()
+    a.push("reply", 0, "LoadVars").new_object().set_variable()
+    a.push("reply").get_variable().push("onData").define_function("", ["src"], on_data).set_member()
+    a.push("POST", "reply").get_variable().push("dataUrl").get_variable()
+    a.push(3, "lv").get_variable().push("sendAndLoad").call_method().pop()
+    return frame_movie([], ready(a, "post"))
+
+
+def address_movie():
+    on_init = Actions().push("clip:").push("target").get_variable().push("_url").get_member().add2()
+    call_with_stack_value(on_init, "kestruneData")
+    a = Actions().push("url:").push("_url").get_variable().add2()
+    call_with_stack_value(a, "kestruneData")
+    a.push("listener", 0, "Object").new_object().set_variable()
+    a.push("listener").get_variable().push("onLoadInit").define_function("", ["target"], on_init).set_member()
+    a.push("mcl", 0, "MovieClipLoader").new_object().set_variable()
+    a.push("listener").get_variable().push(1, "mcl").get_variable().push("addListener").call_method().pop()
+    a.push(1, "clipUrl").get_variable().push(2, "mcl").get_variable().push("loadClip").call_method().pop()
+    return frame_movie([], a)
+
+
+def link_movie(method):
+    a = Actions().push("posted", "yes").set_variable()
+    a.push("linkUrl").get_variable().push("_self").get_url2(method=method)
+    return frame_movie([], ready(a, "link"))
+
+
 def saves_movie():
     def runs(a):
         return a.push("so").get_variable().push("data").get_member().push("runs").get_member()
@@ -125,5 +164,9 @@ def movies(png):
         "data.swf": data_movie(),
         "saves.swf": saves_movie(),
         "input.swf": input_movie(),
+        "post.swf": post_movie(),
+        "address.swf": address_movie(),
+        "link.swf": link_movie(0),
+        "link-post.swf": link_movie(2),
         "image.png": png(IMAGE_SIZE, IMAGE_SIZE, IMAGE_COLOR),
     }

@@ -422,8 +422,10 @@ class Actions:
         return self._op(0x88, struct.pack("<H", len(names)) + b"".join(string(n) for n in names))
 
     def get_url2(self, method=0, load_target=False, load_variables=False):
-        """GetURL2: pops the target, then the address."""
-        return self._op(0x9A, bytes(((method << 6) | (load_target << 1) | load_variables,)))
+        """GetURL2: pops the target, then the address. `method`: 0 sends no
+        variables, 1 GET, 2 POST; players read it from the flags' low bits,
+        the target and variables flags from the top ones."""
+        return self._op(0x9A, bytes((method | (load_target << 6) | (load_variables << 7),)))
 
     def label(self, name):
         self.items.append(("label", name))

@@ -69,6 +69,8 @@ void PageServer::Serve(SoupServer*, SoupServerMessage* message, const char* path
     server->held_.push_back(message);
     return;
   }
+  auto handler = server->handlers_.find(path);
+  if (handler != server->handlers_.end()) return handler->second(message);
   auto found = server->pages_.find(path);
   if (found == server->pages_.end()) {
     soup_server_message_set_status(message, 404, nullptr);

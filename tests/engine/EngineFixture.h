@@ -30,6 +30,9 @@ class PageServer {
   PageServer();
   ~PageServer();
   void Add(const std::string& path, const std::string& html, int status = 200, const char* type = "text/html");
+  // |path| is answered by |handler| instead, as the request comes.
+  using Handler = std::function<void(SoupServerMessage*)>;
+  void Handle(const std::string& path, Handler handler) { handlers_[path] = std::move(handler); }
   std::string Url(const std::string& path) const { return base_ + path; }
 
  private:
@@ -43,6 +46,7 @@ class PageServer {
   SoupServer* server_;
   std::string base_;
   std::map<std::string, Page> pages_;
+  std::map<std::string, Handler> handlers_;
   std::vector<SoupServerMessage*> held_;
 };
 

@@ -7,18 +7,19 @@
 // caller); the page's scripts keep the browser's fetch exactly as it was.
 //  - A load of the page's own site, by the page's own movies, is the
 //    browser's: its cookies, cache, proxy and rules. A GET that a redirect
-//    takes to a site without CORS is asked again through the client. A
-//    movie among its answers goes to the client once, for its fonts (the
-//    client renames Flash's generic device fonts, as for its own loads).
+//    takes to a site without CORS is asked again through the client.
+//  - Movies (the frame's own, and addresses of .swf files) go through the
+//    client, which gives Flash's generic device fonts in them the names the
+//    plug-in drew them with. A movie a script serves under another name
+//    keeps its fonts.
 //  - Every other load goes through the client's scheme, which applies the
 //    plug-in's rules with the browser's cookies and a cache of its own, and
 //    names the address that finally answered: the movie sees that address,
 //    never the scheme's.
 //
 // Runs at document start in the platform's frames only, before the
-// emulator's configuration; called with the scheme's load address and the
-// address that gives a movie the page's fetch loaded its fonts' names.
-(function (loadAddress, fontsAddress) {
+// emulator's configuration; called with the scheme's load address.
+(function (loadAddress) {
   "use strict";
   var nativeFetch = window.fetch;
   var NativeError = window.Error;
@@ -31,6 +32,7 @@
   // The root movies this frame's emulator loaded: requested address -> the
   // address that answered. Their sites are the loads' security domain.
   var movies = new Map();
+  var kMaxBody = 8 * 1024 * 1024;
 
   function fromEmulator() {
     var limit = NativeError.stackTraceLimit;
@@ -76,15 +78,27 @@
     return sites;
   }
 
+  // A body goes in the address: WebKit reads a scheme request's body of a
+  // Blob (as the emulator sends its POSTs) only by crashing.
+  function encoded(bytes) {
+    var view = new Uint8Array(bytes), text = "";
+    for (var i = 0; i < view.length; i += 0x8000) text += String.fromCharCode.apply(null, view.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
   function throughClient(request, sites) {
     var params = new Params();
     params.set("url", request.url);
     params.set("movies", sites.join(" "));
-    var init = {method: request.method, headers: request.headers, credentials: "omit", cache: "no-store",
-                redirect: "error", signal: request.signal};
+    params.set("method", request.method);
+    var headers = new Headers(request.headers);
+    if (headers.has("Content-Type")) params.set("type", headers.get("Content-Type"));
+    headers.delete("Content-Type");
+    var init = {headers: headers, credentials: "omit", cache: "no-store", redirect: "error", signal: request.signal};
     var body = request.method === "GET" || request.method === "HEAD" ? Promise.resolve(null) : request.arrayBuffer();
     return body.then(function (bytes) {
-      if (bytes && bytes.byteLength) init.body = bytes;
+      if (bytes && bytes.byteLength > kMaxBody) throw new TypeError("The request's body is too large");
+      if (bytes && bytes.byteLength) params.set("body", encoded(bytes));
       return nativeFetch.call(window, loadAddress + "?" + params.toString(), init);
     }).then(function (response) {
       var answered = response.headers.get("Kestrune-Url") || request.url;
@@ -98,56 +112,19 @@
     return response;
   }
 
-  function isMovie(head) {
-    return head.length >= 3 && (head[0] === 0x46 || head[0] === 0x43) && head[1] === 0x57 && head[2] === 0x53;
+  function isMovieAddress(address) {
+    return /\.(swf|spl)$/i.test(new NativeURL(address).pathname);
   }
 
-  function renamed(movie) {
-    var init = {method: "POST", body: movie, credentials: "omit", cache: "no-store",
-                headers: {"Content-Type": "application/x-shockwave-flash"}};
-    return nativeFetch.call(window, fontsAddress, init).then(function (response) {
-      return response.ok ? response.arrayBuffer() : movie;
-    }, function () {
-      return movie;
-    });
-  }
-
-  // The answer as it came, its first bytes looked at: a movie is read whole
-  // and comes back with its fonts renamed, anything else streams on.
-  function withMovieFonts(response) {
-    if (!response.body || [101, 204, 205, 304].indexOf(response.status) >= 0) return response;
-    var reader = response.body.getReader();
-    return reader.read().then(function (first) {
-      var stream = new ReadableStream({
-        start: function (controller) {
-          if (first.done) controller.close();
-          else controller.enqueue(first.value);
-        },
-        pull: function (controller) {
-          return reader.read().then(function (next) {
-            if (next.done) controller.close();
-            else controller.enqueue(next.value);
-          });
-        },
-        cancel: function (reason) { return reader.cancel(reason); }
-      });
-      var init = {status: response.status, statusText: response.statusText, headers: response.headers};
-      var copy = new Response(stream, init);
-      if (first.done || !isMovie(first.value)) return withAddress(copy, response.url, response.redirected);
-      return copy.arrayBuffer().then(renamed).then(function (movie) {
-        return withAddress(new Response(movie, init), response.url, response.redirected);
-      });
-    });
-  }
-
-  function load(request) {
+  function load(request, root) {
     var target = originOf(request.url);
     if (!/^https?:/.test(target)) return nativeFetch.call(window, request);
     var sites = movieSites();
-    var own = target === location.origin && sites.every(function (site) { return site === target; });
+    var own = target === location.origin && sites.every(function (site) { return site === target; }) &&
+              !root && !isMovieAddress(request.url);
     if (!own) return throughClient(request, sites);
     var again = request.method === "GET" ? request.clone() : null;
-    return nativeFetch.call(window, request).then(withMovieFonts, function (error) {
+    return nativeFetch.call(window, request).then(null, function (error) {
       if (!again || (request.signal && request.signal.aborted)) throw error;
       return throughClient(again, sites);
     });
@@ -157,7 +134,7 @@
     if (!fromEmulator()) return nativeFetch.apply(this, arguments);
     var request = new Request(input, init);
     var root = movies.size === 0 || isRootMovie(request.url);
-    return load(request).then(function (response) {
+    return load(request, root).then(function (response) {
       if (root && response.ok) movies.set(request.url, response.url);
       return response;
     });

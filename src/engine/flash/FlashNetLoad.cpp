@@ -150,6 +150,8 @@ void FlashNetLoad::Send(const std::string& cookies) {
     const char* type = in_.content_type.empty() ? "application/x-www-form-urlencoded" : in_.content_type.c_str();
     soup_message_set_request_body_from_bytes(message_.get(), type, body);
     g_bytes_unref(body);
+    // An empty POST says so: servers refuse one without a length (411).
+    if (in_.body.empty()) soup_message_headers_set_content_length(headers, 0);
   }
   SoupSession* session = net_->session.session();
   soup_session_send_async(session, message_.get(), G_PRIORITY_DEFAULT, cancellable_.get(), &FlashNetLoad::OnSent,

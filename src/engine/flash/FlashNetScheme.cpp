@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "engine/EngineLog.h"
-#include "engine/flash/FlashMovieReader.h"
 #include "engine/flash/FlashNetFetchText.h"
 #include "engine/flash/SchemeResponse.h"
 
@@ -62,40 +61,6 @@ std::vector<WebOrigin> MovieSites(const std::string& named, const WebOrigin& fra
   return movies;
 }
 
-// A POST's body, read without blocking, up to what a movie may send;
-// nothing when it is larger.
-using BodyDone = std::function<void(std::optional<std::string>)>;
-
-struct BodyRead {
-  GObjectPtr<GInputStream> stream;
-  std::string body;
-  BodyDone done;
-};
-
-void ReadMore(std::unique_ptr<BodyRead> read);
-
-void OnBodyRead(GObject* stream, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, nullptr);
-  gsize size = bytes ? g_bytes_get_size(bytes) : 0;
-  if (size > 0) read->body.append(static_cast<const char*>(g_bytes_get_data(bytes, nullptr)), size);
-  if (bytes) g_bytes_unref(bytes);
-  if (read->body.size() > FlashMovieReader::kMaxRewriteSize) return read->done(std::nullopt);
-  if (size == 0) return read->done(std::move(read->body));
-  ReadMore(std::move(read));
-}
-
-void ReadMore(std::unique_ptr<BodyRead> read) {
-  GInputStream* stream = read->stream.get();
-  g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, &OnBodyRead, read.release());
-}
-
-void ReadBody(WebKitURISchemeRequest* request, BodyDone done) {
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return done(std::string());
-  ReadMore(std::make_unique<BodyRead>(BodyRead{GObjectPtr<GInputStream>::Adopt(body), std::string(), std::move(done)}));
-}
-
 // A preflight of the emulator's own fetch (a movie's own headers, a type
 // that is no form's): the platform's frames may send anything here; what
 // reaches a site is decided per load.
@@ -137,7 +102,7 @@ std::string FlashNetScheme::FetchScript(const std::vector<std::string>& platform
   // WebKit's allow list keeps the script from other hosts, this check from
   // other ports of the same host.
   return "if (" + list + ".indexOf(location.origin) >= 0) " + std::string(kFlashNetFetchText) + "(\"" +
-         kLoadAddress + "\", \"" + kFontsAddress + "\");\n";
+         kLoadAddress + "\");\n";
 }
 
 std::optional<FlashLoadRequest> FlashNetScheme::ReadLoad(WebKitURISchemeRequest* request, const FlashNet& net,
@@ -154,9 +119,9 @@ std::optional<FlashLoadRequest> FlashNetScheme::ReadLoad(WebKitURISchemeRequest*
   load.frame = *frame;
   load.url = Param(params, "url");
   std::string movies = Param(params, "movies");
-  if (params) g_hash_table_unref(params);
   std::optional<WebOrigin> target = WebOrigin::Of(load.url);
   if (!target || !target->IsHttp()) {
+    if (params) g_hash_table_unref(params);
     *why = "not an http or https address";
     return std::nullopt;
   }
@@ -165,42 +130,27 @@ std::optional<FlashLoadRequest> FlashNetScheme::ReadLoad(WebKitURISchemeRequest*
                                       : std::nullopt;
   load.top = top ? *top : *frame;
   load.movies = MovieSites(movies, *frame, view, net);
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  load.method = method ? method : "GET";
-  load.content_type = Header(incoming, "Content-Type");
+  // The plug-in loaded with GET and POST only.
+  load.method = Param(params, "method") == "POST" ? "POST" : "GET";
+  if (load.method == "POST") {
+    gsize size = 0;
+    guchar* body = g_base64_decode(Param(params, "body").c_str(), &size);
+    load.body.assign(reinterpret_cast<const char*>(body), size);
+    g_free(body);
+    load.content_type = Param(params, "type");
+  }
   load.accept_language = Header(incoming, "Accept-Language");
   if (view) {
     const char* agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(view));
     load.user_agent = agent ? agent : "";
   }
+  if (params) g_hash_table_unref(params);
   SoupMessageHeadersIter iter;
   const char *name, *value;
   if (incoming) soup_message_headers_iter_init(&iter, incoming);
   while (incoming && soup_message_headers_iter_next(&iter, &name, &value))
     if (!IsEngineHeader(name)) load.headers.emplace_back(name, value);
   return load;
-}
-
-// A movie the page's own fetch loaded, sent back with its fonts renamed.
-void FlashNetScheme::RenameFonts(WebKitURISchemeRequest* request) {
-  std::optional<WebOrigin> frame = WebOrigin::Of(Header(webkit_uri_scheme_request_get_http_headers(request), "Origin"));
-  if (!frame || !IsPlatform(*frame) || g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0)
-    return Refuse(request, 403, "not a movie of the platform's frames");
-  auto keep = GObjectPtr<WebKitURISchemeRequest>::Retain(request);
-  std::string origin = frame->ToString();
-  ReadBody(request, [keep, origin](std::optional<std::string> body) {
-    if (!body) return Refuse(keep.get(), 413, "a movie over the limit");
-    std::string* text = new std::string(std::move(*body));
-    GBytes* movie = g_bytes_new_with_free_func(text->data(), text->size(),
-                                               [](gpointer data) { delete static_cast<std::string*>(data); }, text);
-    FlashMovieReader::RenameFonts(movie, [keep, origin](GBytes* renamed, GInputStream*) {
-      auto stream = GObjectPtr<GInputStream>::Adopt(g_memory_input_stream_new_from_bytes(renamed));
-      SchemeResponse(200, "application/x-shockwave-flash")
-          .Header("Access-Control-Allow-Origin", origin)
-          .Header("Cache-Control", "no-store")
-          .Send(keep.get(), stream.get(), static_cast<gint64>(g_bytes_get_size(renamed)));
-    });
-  });
 }
 
 bool FlashNetScheme::IsPlatform(const WebOrigin& frame) const {
@@ -224,19 +174,12 @@ void FlashNetScheme::Answer(WebKitURISchemeRequest* request) {
     if (!frame || !IsPlatform(*frame)) return Refuse(request, 403, "not a frame of the platform's sites");
     return AnswerPreflight(request, frame->ToString());
   }
-  // The plug-in loaded with GET and POST only.
-  if (g_strcmp0(method, "GET") != 0 && g_strcmp0(method, "POST") != 0) return Refuse(request, 405, "method");
-  if (g_str_has_prefix(webkit_uri_scheme_request_get_uri(request), kFontsAddress)) return RenameFonts(request);
+  // The emulator's fetch asks with GET, a POST's body in the address:
+  // WebKit crashes reading a scheme request's body of a Blob.
+  if (g_strcmp0(method, "GET") != 0) return Refuse(request, 405, "method");
   std::optional<FlashLoadRequest> load = ReadLoad(request, *net_, &why);
   if (!load) return Refuse(request, 403, why);
-  if (load->method != "POST") return FlashNetLoad::Start(net_, std::move(*load));
-  auto net = net_;
-  auto pending = std::make_shared<FlashLoadRequest>(std::move(*load));
-  ReadBody(request, [net, pending](std::optional<std::string> body) {
-    if (!body) return Refuse(pending->request.get(), 413, "a body over the limit");
-    pending->body = std::move(*body);
-    FlashNetLoad::Start(net, std::move(*pending));
-  });
+  FlashNetLoad::Start(net_, std::move(*load));
 }
 
 }  // namespace engine

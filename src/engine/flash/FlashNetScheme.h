@@ -15,8 +15,9 @@ namespace engine {
 // The address scheme through which the emulator's own fetch (FlashNetFetch.js)
 // makes the loads the page's fetch may not: another site's movies, images
 // and, where its /crossdomain.xml allows the movies' sites, data, as the
-// Flash plug-in did (FlashNetLoad). A load is asked for as
-// kestrune-flash-net://load/?url=ADDRESS&movies=ORIGINS; the answer names
+// Flash plug-in did (FlashNetLoad). A load is asked for with a GET of
+// kestrune-flash-net://load/?url=ADDRESS&movies=ORIGINS[&method=POST&
+// type=TYPE&body=BASE64] and the movie's own headers; the answer names
 // the address that finally answered in "Kestrune-Url". Only frames of the
 // platform's own sites are served; everything else is refused, and no
 // frame is ever navigated to the scheme. UI thread only.
@@ -24,9 +25,6 @@ class FlashNetScheme {
  public:
   static constexpr const char* kScheme = "kestrune-flash-net";
   static constexpr const char* kLoadAddress = "kestrune-flash-net://load/";
-  // Where the emulator's fetch sends a movie the page's fetch loaded, for
-  // its fonts (FlashMovieReader): a POST of the movie.
-  static constexpr const char* kFontsAddress = "kestrune-flash-net://fonts/";
 
   // Serves the frames of |platform_origins| ("http://host[:port]") in
   // |context|; the cache lies in |cache_folder| (empty: none).
@@ -48,7 +46,6 @@ class FlashNetScheme {
   static void OnRequest(WebKitURISchemeRequest* request, gpointer self);
   static void Destroy(gpointer self);
   void Answer(WebKitURISchemeRequest* request);
-  void RenameFonts(WebKitURISchemeRequest* request);
   bool IsPlatform(const WebOrigin& frame) const;
 
   std::shared_ptr<FlashNet> net_;

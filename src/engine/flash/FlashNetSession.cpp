@@ -42,15 +42,42 @@ void OnCookies(GObject* manager, GAsyncResult* result, gpointer data) {
   request->done(text);
 }
 
+// The proxy the environment names, if any.
+GProxyResolver* EnvironmentProxy() {
+  const char* proxy = nullptr;
+  for (const char* name : {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY"})
+    if (!proxy || !*proxy) proxy = g_getenv(name);
+  if (!proxy || !*proxy) return nullptr;
+  const char* no_proxy = g_getenv("no_proxy");
+  gchar** ignore = g_strsplit(no_proxy ? no_proxy : "", ",", -1);
+  GProxyResolver* resolver = g_simple_proxy_resolver_new(proxy, ignore);
+  g_strfreev(ignore);
+  return resolver;
+}
+
+// The desktop's proxy settings, as WebKit's network process reads them for
+// the pages: GIO's default resolver. It reads them (GSettings) through the
+// session bus, whose shared connection would end this process when the bus
+// goes away; it does not here. Without a session bus (no desktop) only the
+// environment can name a proxy, and no bus is started for nothing.
+GProxyResolver* DesktopProxy() {
+  const char* bus_address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!bus_address || !*bus_address) return EnvironmentProxy();
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return EnvironmentProxy();
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  g_object_unref(bus);
+  return G_PROXY_RESOLVER(g_object_ref(g_proxy_resolver_get_default()));
+}
+
 }  // namespace
 
 FlashNetSession::FlashNetSession(WebKitWebContext* context, const std::string& cache_folder)
     : cookies_(webkit_web_context_get_cookie_manager(context)) {
-  // libsoup takes the system's proxy resolver (GIO's default), which reads
-  // the desktop's settings as WebKit's network process does for the pages.
   // No I/O timeout: a long-polled answer may stay silent for minutes.
-  session_ = GObjectPtr<SoupSession>::Adopt(
-      soup_session_new_with_options("max-conns", 64, "max-conns-per-host", 6, "timeout", 0, nullptr));
+  auto proxy = GObjectPtr<GProxyResolver>::Adopt(DesktopProxy());
+  session_ = GObjectPtr<SoupSession>::Adopt(soup_session_new_with_options(
+      "max-conns", 64, "max-conns-per-host", 6, "timeout", 0, "proxy-resolver", proxy.get(), nullptr));
   if (!cache_folder.empty()) {
     cache_ = GObjectPtr<SoupCache>::Adopt(soup_cache_new(cache_folder.c_str(), SOUP_CACHE_SINGLE_USER));
     soup_cache_set_max_size(cache_.get(), kCacheSize);

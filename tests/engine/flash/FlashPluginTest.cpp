@@ -127,7 +127,7 @@ TEST_F(FlashPluginTest, DeviceTextIsDrawnInTheSystemsFontsInItsColour) {
   server_->Add("/device-text.html", MoviePage("/device-text.swf"));
   CefRefPtr<CefBrowser> browser = CreateBrowser();
   LoadAndWait(browser, server_->Url("/device-text.html"));
-  ASSERT_TRUE(WaitForTitle("ready:device-text")) << ::testing::PrintToString(client_->console);
+  ASSERT_TRUE(WaitForTitle("ready:device-text"));
   // The movie's lines (font, text, colour), 34 px apart from y = 10, each
   // shows strokes of its own colour: Chinese in the Windows names games use
   // and in Flash's generic fonts, which most Chinese games use.
@@ -154,7 +154,7 @@ TEST_F(FlashPluginTest, MovieOfAnotherSiteWithoutCorsPlays) {
   server_->Add("/elsewhere.html", MoviePage(sites_["resources"]->Url("/kestrune.swf")));
   CefRefPtr<CefBrowser> browser = CreateBrowser();
   LoadAndWait(browser, server_->Url("/elsewhere.html"));
-  ASSERT_TRUE(WaitForTitle("ready:frame1")) << ::testing::PrintToString(client_->console);
+  ASSERT_TRUE(WaitForTitle("ready:frame1"));
   EXPECT_TRUE(test::RunUntil([&] { return Shows(20, 20, 0x2E86DE) && Shows(250, 240, 0x27AE60); }));
 }
 
@@ -165,7 +165,7 @@ TEST_F(FlashPluginTest, MovieShowsAnotherSitesMovieAndImage) {
   LoadAndWait(browser, server_->Url("/loader.html"));
   // The loaded movie's first frame calls the page too; its sky (#2E86DE)
   // covers the stage, the 64 x 64 magenta image its top left corner.
-  ASSERT_TRUE(WaitForTitle("ready:frame1")) << ::testing::PrintToString(client_->console);
+  ASSERT_TRUE(WaitForTitle("ready:frame1"));
   EXPECT_TRUE(test::RunUntil([&] { return Shows(200, 150, 0x2E86DE) && Shows(30, 30, 0xFF00FF); }))
       << CountNear(200, 150, 1, 1, 0x2E86DE) << CountNear(30, 30, 1, 1, 0xFF00FF);
 }
@@ -207,7 +207,12 @@ TEST_F(FlashPluginTest, PageScriptsGetNothingThePolicyDoesNotAllow) {
   ASSERT_TRUE(WaitForTitle("data:answer=home"));
   std::string closed = sites_["resources"]->Url("/data.txt");
   std::string open = sites_["allows-all"]->Url("/data.txt");
-  auto rewritten = [](const std::string& url) { return "kestrune-flash-net://http/" + url.substr(7); };
+  auto rewritten = [](const std::string& url) {
+    gchar* escaped = g_uri_escape_string(url.c_str(), nullptr, FALSE);
+    std::string load = std::string("kestrune-flash-net://load/?url=") + escaped;
+    g_free(escaped);
+    return load;
+  };
   Eval(browser, R"JS(
     (async () => {
       const probe = async (url) => {
