@@ -46,6 +46,17 @@ std::string JoinPath(const std::string& folder, const char* leaf) {
   return folder + "/" + leaf;
 }
 
+// GTK and WebKit reach the desktop through the session bus, over GIO's
+// shared connection, which by default ends the process with SIGTERM when
+// the bus goes away. The client's life is its display's, not the bus's: a
+// bus restarted or ended under a running game must not take the game down.
+void OutliveTheSessionBus() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return;
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  g_object_unref(bus);
+}
+
 }  // namespace
 
 ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line) {
@@ -96,6 +107,7 @@ void EngineContext::Stop() {
 }
 
 bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& command_line, std::string* why) {
+  OutliveTheSessionBus();
   options_ = ViewOptionsFromCommandLine(command_line);
   options_.composite = HasGpuRenderNode();
   argv_ = command_line.GetArgv();

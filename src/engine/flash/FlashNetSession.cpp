@@ -56,17 +56,12 @@ GProxyResolver* EnvironmentProxy() {
 }
 
 // The desktop's proxy settings, as WebKit's network process reads them for
-// the pages: GIO's default resolver. It reads them (GSettings) through the
-// session bus, whose shared connection would end this process when the bus
-// goes away; it does not here. Without a session bus (no desktop) only the
-// environment can name a proxy, and no bus is started for nothing.
+// the pages: GIO's default resolver, which reads them through the session
+// bus (see EngineContext on its connection). Without a session bus (no
+// desktop) only the environment can name a proxy.
 GProxyResolver* DesktopProxy() {
   const char* bus_address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!bus_address || !*bus_address) return EnvironmentProxy();
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return EnvironmentProxy();
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
-  g_object_unref(bus);
   return G_PROXY_RESOLVER(g_object_ref(g_proxy_resolver_get_default()));
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,24 +15,16 @@
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
 #include "engine/flash/FlashNetSession.h"
+#include "engine/flash/FlashTestMovies.h"
 #include "engine/flash/NetworkReach.h"
 
 namespace {
 
-class FlashApp : public CefApp {
- public:
-  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
-    if (type.empty()) command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
-  }
-  IMPLEMENT_REFCOUNTING(FlashApp);
-};
+using test::FlashApp;
+using test::ReadFile;
 
 const char* kFlash = "application/x-shockwave-flash";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::string MoviePage(const std::string& movie, const std::string& flash_vars) {
   return "<!doctype html><html><body style='margin:0'>"
@@ -129,11 +120,8 @@ class FlashNetTest : public test::EngineTest {
       std::string site = server_->Url("");
       settings.game_socket_sites = site.substr(site.find("://") + 3);
     });
-    char* dir = g_dir_make_tmp("flash-net-XXXXXX", nullptr);
-    std::string folder = dir;
-    g_free(dir);
-    std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + folder + "' >/dev/null";
-    ASSERT_EQ(system(command.c_str()), 0);
+    std::string folder = test::MakeMovies();
+    ASSERT_FALSE(folder.empty());
     for (const char* name :
          {"data.swf", "post.swf", "address.swf", "link.swf", "link-post.swf", "kestrune.swf", "image.png"})
       movies_[name] = ReadFile(folder + "/" + name);
@@ -404,6 +392,21 @@ TEST_F(FlashNetTest, LargeAnswersStreamThrough) {
   EXPECT_LT(ResidentKiB() - before, 128 * 1024) << "KiB before: " << before;
 }
 
+// |url|'s body through |session|.
+std::string Get(SoupSession* session, const std::string& url) {
+  SoupMessage* message = soup_message_new("GET", url.c_str());
+  GBytes* body = nullptr;
+  soup_session_send_and_read_async(session, message, G_PRIORITY_DEFAULT, nullptr,
+                                   [](GObject* s, GAsyncResult* r, gpointer out) {
+                                     *static_cast<GBytes**>(out) = soup_session_send_and_read_finish(SOUP_SESSION(s), r, nullptr);
+                                   }, &body);
+  EXPECT_TRUE(test::RunUntil([&] { return body != nullptr; }));
+  std::string text = body ? std::string(static_cast<const char*>(g_bytes_get_data(body, nullptr)), g_bytes_get_size(body)) : "";
+  if (body) g_bytes_unref(body);
+  g_object_unref(message);
+  return text;
+}
+
 // The cache outlives the engine: a new session in the same folder answers
 // a fresh answer of the last without asking.
 TEST(FlashNetSessionTest, TheCacheOutlivesTheSession) {
@@ -420,17 +423,7 @@ TEST(FlashNetSessionTest, TheCacheOutlivesTheSession) {
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   for (int start = 0; start < 2; ++start) {
     engine::FlashNetSession session(context, folder);
-    SoupMessage* message = soup_message_new("GET", site.Url("/asset").c_str());
-    GBytes* body = nullptr;
-    soup_session_send_and_read_async(session.session(), message, G_PRIORITY_DEFAULT, nullptr,
-                                     [](GObject* s, GAsyncResult* r, gpointer out) {
-                                       *static_cast<GBytes**>(out) =
-                                           soup_session_send_and_read_finish(SOUP_SESSION(s), r, nullptr);
-                                     }, &body);
-    ASSERT_TRUE(test::RunUntil([&] { return body != nullptr; }));
-    EXPECT_EQ(std::string(static_cast<const char*>(g_bytes_get_data(body, nullptr)), g_bytes_get_size(body)), "asset");
-    g_bytes_unref(body);
-    g_object_unref(message);
+    EXPECT_EQ(Get(session.session(), site.Url("/asset")), "asset");
   }
   EXPECT_EQ(asked, 1);
   g_object_unref(context);
@@ -447,18 +440,7 @@ TEST(FlashNetSessionTest, LoadsGoThroughTheEnvironmentsProxy) {
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   {
     engine::FlashNetSession session(context, std::string());
-    SoupMessage* message = soup_message_new("GET", "http://game.invalid/proxied");
-    GBytes* body = nullptr;
-    soup_session_send_and_read_async(session.session(), message, G_PRIORITY_DEFAULT, nullptr,
-                                     [](GObject* s, GAsyncResult* r, gpointer out) {
-                                       *static_cast<GBytes**>(out) =
-                                           soup_session_send_and_read_finish(SOUP_SESSION(s), r, nullptr);
-                                     }, &body);
-    ASSERT_TRUE(test::RunUntil([&] { return body != nullptr; }));
-    EXPECT_EQ(std::string(static_cast<const char*>(g_bytes_get_data(body, nullptr)), g_bytes_get_size(body)),
-              "via proxy for game.invalid");
-    g_bytes_unref(body);
-    g_object_unref(message);
+    EXPECT_EQ(Get(session.session(), "http://game.invalid/proxied"), "via proxy for game.invalid");
   }
   g_unsetenv("http_proxy");
   if (!bus.empty()) g_setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), TRUE);

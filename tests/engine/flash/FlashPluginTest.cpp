@@ -15,21 +15,13 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
+#include "engine/flash/FlashTestMovies.h"
 
 namespace {
 
-class FlashApp : public CefApp {
- public:
-  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
-    if (type.empty()) command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
-  }
-  IMPLEMENT_REFCOUNTING(FlashApp);
-};
+using test::FlashApp;
+using test::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The page of a movie of 400 x 250 px at (0, 0): what the movie tells the
 // page ends up in the title.
@@ -60,11 +52,8 @@ class FlashPluginTest : public test::EngineTest {
       std::string site = server_->Url("");
       settings.game_socket_sites = site.substr(site.find("://") + 3);
     });
-    char* dir = g_dir_make_tmp("flash-movies-XXXXXX", nullptr);
-    std::string folder = dir;
-    g_free(dir);
-    std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + folder + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
+    std::string folder = test::MakeMovies();
+    ASSERT_FALSE(folder.empty());
     for (const char* name : {"kestrune.swf", "device-text.swf", "loader.swf", "data.swf", "input.swf", "image.png"})
       movies_[name] = ReadFile(folder + "/" + name);
     // The game page's own site.
