@@ -108,6 +108,27 @@ void CefControlBase::Reload() {
     browser->Reload();
 }
 
+void CefControlBase::ReloadIgnoreCache() {
+  if (!stopped_address_.empty()) {
+    LeaveStoppedPage();
+    return;
+  }
+  if (CefRefPtr<CefBrowser> browser = GetBrowser())
+    browser->ReloadIgnoreCache();
+}
+
+void CefControlBase::SetZoomFactor(double factor) {
+  CefRefPtr<CefBrowser> browser = GetBrowser();
+  if (CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr)
+    host->SetZoomFactor(factor);
+}
+
+double CefControlBase::GetZoomFactor() const {
+  CefRefPtr<CefBrowser> browser = GetBrowser();
+  CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr;
+  return host ? host->GetZoomFactor() : 1.0;
+}
+
 void CefControlBase::SetAudioMuted(bool muted) {
   CefRefPtr<CefBrowser> browser = GetBrowser();
   if (CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr)
