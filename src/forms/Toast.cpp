@@ -68,6 +68,14 @@ Toast::LRESULT Toast::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, 
     case WM_NCLBUTTONDBLCLK:
       Close(1);
       break;
+    case WM_PREVIEWMOUSEWHEEL:
+      // A notice over the game (its zoom level) lies under the mouse that
+      // zooms: the owner goes on zooming.
+      if (WindowHandle owner = GetWindowOwner(GetHWND())) {
+        handled = true;
+        return platform::SendMessage(owner, message, wparam, lparam);
+      }
+      break;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
       if (lparam != -1 && close_button_ && !close_button_->IsVisible()) close_button_->SetVisible(true);

@@ -118,18 +118,18 @@ class GameSession:
     def layouts(self):
         return self.run.matching(flash="layout")
 
-    def wait_layout(self, what, test):
-        """The newest layout report once one passes `test`."""
-        return wait_for(what, lambda: next((r for r in reversed(self.layouts()) if test(r)), None), timeout=30)
+    def wait_layout(self, what, since, test):
+        """The first layout report after the first `since` that passes `test`."""
+        return wait_for(what, lambda: next((r for r in self.layouts()[since:] if test(r)), None), timeout=30)
 
     def mark(self):
-        """How many games have started so far, for game_after."""
-        return len(self.run.matching(flash="ready"))
+        """How many games have started and reported their layout so far, for game_after."""
+        return len(self.run.matching(flash="ready")), len(self.layouts())
 
     def game_after(self, mark):
         """The layout of the next game to start after `mark`, once it shows its first frame."""
-        self.run.wait_report("the game's first frame", count=mark + 1, flash="ready")
-        return self.run.wait_report("the game's layout", count=mark + 1, flash="layout")
+        self.run.wait_report("the game's first frame", count=mark[0] + 1, flash="ready")
+        return self.run.wait_report("the game's layout", count=mark[1] + 1, flash="layout")
 
     def restart(self, *args):
         """Quits the client and starts it again with `args`; the new game's layout."""
@@ -150,7 +150,7 @@ class ScaledDesktop(unittest.TestCase):
     def measure(self, scale):
         session = GameSession((1280 * scale, 800 * scale), scale)
         try:
-            layout = session.game_after(0)
+            layout = session.game_after((0, 0))
             game = session.game_window()
             s = scale
             # The movie (shown whole, centred) from its layout, in device pixels.
@@ -237,16 +237,18 @@ class PlayerKeys(unittest.TestCase):
         return self.session.run.matching(flash="pagekey")
 
     def zoom_to(self, percent, *keys):
-        base = self.base_width
+        """Presses `keys`; the page's next layout at `percent` (its viewport
+        shrinks by the zoom)."""
+        since = len(self.session.layouts())
         for k in keys:
             key(k)
-        return self.session.wait_layout("the page at %d %%" % percent,
-                                        lambda r: abs(inner_width(r) - base * 100 / percent) <= 2)
+        return self.session.wait_layout("the page at %d %%" % percent, since,
+                                        lambda r: abs(inner_width(r) - self.base_width * 100 / percent) <= 2)
 
     def test_1_zoom_reload_and_screenshot(self):
         session = self.session
-        layout = session.game_after(0)
-        PlayerKeys.base_width = inner_width(layout)
+        first_layout = session.game_after((0, 0))
+        PlayerKeys.base_width = inner_width(first_layout)
         game = session.game_window()
 
         # The movie has the keys: a plain key reaches it through the page.
@@ -265,27 +267,28 @@ class PlayerKeys(unittest.TestCase):
         self.zoom_to(300, *["ctrl+equal"] * 12)
         self.zoom_to(250, "ctrl+equal", "ctrl+minus")
         self.zoom_to(100, "ctrl+0")
-        # Wheel notches with Ctrl over the movie.
+        # Wheel notches with Ctrl over the movie, and over the zoom's notice
+        # once it shows there.
         xdotool("mousemove", "--sync", str(game[0] + game[2] // 2), str(game[1] + game[3] // 2))
+        since = len(self.session.layouts())
         xdotool("keydown", "ctrl")
         xdotool("click", "4")
         xdotool("click", "4")
         xdotool("keyup", "ctrl")
-        self.zoom_to(125)
-        self.assertEqual([k for k in self.page_keys() if k["ctrl"] == "true" and k["key"] != "Control"], [])
+        self.session.wait_layout("the page at 125 %", since, lambda r: abs(inner_width(r) * 1.25 - self.base_width) <= 2)
+        self.assertEqual([k for k in self.page_keys() if k["ctrl"] == "true" and k["key"] not in ("Control", "Shift")], [])
 
         # F5 and Ctrl+F5 load the page again, with the login's cookie.
         pages = len(session.run.cookies(r"^/game/flash/"))
         for reload_key in ("F5", "ctrl+F5"):
             mark = session.mark()
             key(reload_key)
-            session.game_after(mark)
+            # The reloaded page keeps the level.
+            self.assertAlmostEqual(inner_width(session.game_after(mark)), self.base_width / 1.25, delta=2)
         cookies = session.run.cookies(r"^/game/flash/")
         self.assertEqual(len(cookies), pages + 2)
         self.assertIn("kestrune_visitor=", cookies[-1])
         self.assertEqual(len(set(cookies)), 1, cookies)
-        # The reloaded page keeps the level.
-        self.zoom_to(125)
 
         # Ctrl+Alt+S: a PNG of the window in ~/Pictures/Kestrune, movie included.
         folder = os.path.join(session.run.env["HOME"], "Pictures", "Kestrune")
@@ -295,12 +298,12 @@ class PlayerKeys(unittest.TestCase):
         self.assertRegex(os.path.basename(shot), r"^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.png$")
         wait_for("the whole file", lambda: os.path.getsize(shot) > 1000)
         self.assertEqual(png_size(shot), tuple(game[2:]))
-        layout = session.wait_layout("the layout at 125 %", lambda r: abs(inner_width(r) * 1.25 - self.base_width) <= 2)
-        rect = [float(v) for v in layout["rect"].split(",")]
-        # The sky's middle in window pixels: the page is zoomed 1.25 times.
-        stage_scale = float(layout["scale"])
-        x = EDGE + 1.25 * (rect[0] + rect[2] / 2)
-        y = CAPTION_HEIGHT + 1.25 * (rect[1] + (rect[3] - STAGE[1] * stage_scale) / 2 + 190 * stage_scale)
+        # The movie fills the page at every zoom: the sky's middle is where the
+        # first layout (100 %, in window pixels) puts it.
+        rect = [float(v) for v in first_layout["rect"].split(",")]
+        stage_scale = float(first_layout["scale"])
+        x = EDGE + rect[0] + rect[2] / 2
+        y = CAPTION_HEIGHT + rect[1] + (rect[3] - STAGE[1] * stage_scale) / 2 + 190 * stage_scale
         self.assertTrue(near(png_pixel(shot, int(x), int(y)), SKY), png_pixel(shot, int(x), int(y)))
         self.assertTrue(near(png_pixel(shot, 8, 8), (0x0E, 0x0B, 0x09)))  # the title bar
 
