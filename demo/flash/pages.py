@@ -62,6 +62,9 @@ function layout() {
   const at = (b) => Math.round(x0 + (b[0] + b[2]) / 2 * s) + ',' + Math.round(y0 + (b[1] + b[3]) / 2 * s);
   let text = 'rect=' + [r.left, r.top, r.width, r.height].map(Math.round).join(',') + '&scale=' + s.toFixed(4) +
              '&dpr=' + devicePixelRatio + '&inner=' + innerWidth + ',' + innerHeight;
+  // The emulator's drawing surface, in device pixels.
+  const canvas = movie().shadowRoot ? movie().shadowRoot.querySelector('canvas') : null;
+  if (canvas) text += '&canvas=' + canvas.width + ',' + canvas.height;
   for (const name in BUTTONS) text += '&' + name + '=' + at(BUTTONS[name]);
   return text;
 }

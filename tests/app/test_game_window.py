@@ -165,6 +165,7 @@ class ScaledDesktop(unittest.TestCase):
             measured = {
                 "dpr": float(layout["dpr"]),
                 "rect": layout["rect"],
+                "canvas": layout.get("canvas"),
                 "window": game[2:],
                 # Device pixels from the window's top to the sky, and from the
                 # sky to the ground; from the window's left to the sky.
@@ -210,7 +211,11 @@ class ScaledDesktop(unittest.TestCase):
         # The page fills the same layout area, in CSS pixels…
         self.assertEqual(two["rect"], one["rect"])
         self.assertEqual(tuple(2 * v for v in one["window"]), two["window"])
-        # …and is drawn at twice the size in device pixels.
+        # …and is drawn at twice the size in device pixels, the movie at the
+        # device's resolution.
+        width, height = (int(v) for v in one["rect"].split(",")[2:])
+        self.assertEqual(one["canvas"], "%d,%d" % (width, height))
+        self.assertEqual(two["canvas"], "%d,%d" % (2 * width, 2 * height))
         for name in ("sky_top", "ground_top", "sky_left"):
             self.assertGreater(one[name], 0, name)
             self.assertAlmostEqual(two[name], 2 * one[name], delta=3, msg=name)
