@@ -295,7 +295,16 @@ class PlayerKeys(unittest.TestCase):
         self.assertIn("kestrune_visitor=", cookies[-1])
         self.assertEqual(len(set(cookies)), 1, cookies)
 
-        # Ctrl+Alt+S: a PNG of the window in ~/Pictures/Kestrune, movie included.
+        # Ctrl+Alt+S: a PNG of the window in ~/Pictures/Kestrune, movie
+        # included. The movie fills the page at every zoom: a point of its sky
+        # (below the moving square) is where the first layout (100 %, in
+        # window pixels) puts it, and the picture is taken once the window
+        # shows it.
+        rect = [float(v) for v in first_layout["rect"].split(",")]
+        stage_scale = float(first_layout["scale"])
+        x = int(EDGE + rect[0] + rect[2] / 2)
+        y = int(CAPTION_HEIGHT + rect[1] + (rect[3] - STAGE[1] * stage_scale) / 2 + 260 * stage_scale)
+        wait_for("the reloaded movie on screen", lambda: near(row(game[1] + y, game[0] + x, game[0] + x + 1)[0], SKY))
         folder = os.path.join(session.run.env["HOME"], "Pictures", "Kestrune")
         key("ctrl+alt+s")
         shot = wait_for("the screenshot", lambda: [os.path.join(folder, n) for n in os.listdir(folder)
@@ -303,13 +312,7 @@ class PlayerKeys(unittest.TestCase):
         self.assertRegex(os.path.basename(shot), r"^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.png$")
         wait_for("the whole file", lambda: os.path.getsize(shot) > 1000)
         self.assertEqual(png_size(shot), tuple(game[2:]))
-        # The movie fills the page at every zoom: the sky's middle is where the
-        # first layout (100 %, in window pixels) puts it.
-        rect = [float(v) for v in first_layout["rect"].split(",")]
-        stage_scale = float(first_layout["scale"])
-        x = EDGE + rect[0] + rect[2] / 2
-        y = CAPTION_HEIGHT + rect[1] + (rect[3] - STAGE[1] * stage_scale) / 2 + 190 * stage_scale
-        self.assertTrue(near(png_pixel(shot, int(x), int(y)), SKY), png_pixel(shot, int(x), int(y)))
+        self.assertTrue(near(png_pixel(shot, x, y), SKY), png_pixel(shot, x, y))
         self.assertTrue(near(png_pixel(shot, 8, 8), (0x0E, 0x0B, 0x09)))  # the title bar
 
     def test_2_zoom_kept_per_account(self):
