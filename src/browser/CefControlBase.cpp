@@ -123,12 +123,6 @@ void CefControlBase::SetZoomFactor(double factor) {
     host->SetZoomFactor(factor);
 }
 
-double CefControlBase::GetZoomFactor() const {
-  CefRefPtr<CefBrowser> browser = GetBrowser();
-  CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr;
-  return host ? host->GetZoomFactor() : 1.0;
-}
-
 void CefControlBase::SetAudioMuted(bool muted) {
   CefRefPtr<CefBrowser> browser = GetBrowser();
   if (CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr)

@@ -82,7 +82,6 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   void SetAudioMuted(bool muted);
   // The page's zoom, 1 = 100 %; nothing happens before the browser exists.
   void SetZoomFactor(double factor);
-  double GetZoomFactor() const;
   // Opens the developer-tools window (queued until the browser exists).
   virtual bool OpenDevTools() = 0;
   virtual void CloseDevTools();
