@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Generates the theme's images that are drawn, not designed: the window
-shadow. Standard library only; the PNGs are committed next to the layouts.
+shadow and the game window's sound buttons, each also in its version for
+desktops scaled to 200 % ("@2x", twice the pixels for the same size). Standard library only; the PNGs are committed
+next to the layouts.
 
     scripts/make-images.py [THEME_DIR]
 """
@@ -30,11 +32,12 @@ def write_png(path, width, height, pixels):
         f.write(png)
 
 
-def shadow(size=64, margin=14, strength=0.42):
+def shadow(scale=1, size=64, margin=14, strength=0.42):
     """A soft black shadow around an inner rectangle inset by |margin|; the
     alpha falls off with the distance from that rectangle. Drawn as a nine-grid
     with corners of 30 pixels, so the inner part is stretched under the
-    content."""
+    content. |scale| multiplies every length: the same shadow in more pixels."""
+    size, margin = size * scale, margin * scale
     inner = (margin, margin, size - margin, size - margin)
     rows = []
     for y in range(size):
@@ -51,10 +54,62 @@ def shadow(size=64, margin=14, strength=0.42):
     return rows
 
 
+PARCHMENT = (0xE8, 0xDC, 0xC4)
+
+
+def inside_polygon(points, x, y):
+    inside = False
+    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def near_segment(a, b, x, y, width):
+    (ax, ay), (bx, by) = a, b
+    t = max(0.0, min(1.0, ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)))
+    return math.hypot(x - (ax + t * (bx - ax)), y - (ay + t * (by - ay))) <= width / 2
+
+
+def on_arc(cx, cy, radius, x, y, width, half_angle):
+    angle = math.degrees(math.atan2(y - cy, x - cx))
+    return abs(math.hypot(x - cx, y - cy) - radius) <= width / 2 and abs(angle) <= half_angle
+
+
+def speaker(muted, scale=1, size=16, samples=4):
+    """A loudspeaker in a 16 x 16 box: with two sound waves, or crossed out
+    (|muted|). Lengths are in the box's units; |samples|^2 points a pixel
+    give smooth edges."""
+    cone = [(2, 6), (5, 6), (9, 2.5), (9, 13.5), (5, 10), (2, 10)]
+
+    def covered(x, y):
+        if inside_polygon(cone, x, y):
+            return True
+        if muted:
+            return near_segment((11, 5.5), (15, 10.5), x, y, 1.5) or near_segment((15, 5.5), (11, 10.5), x, y, 1.5)
+        return on_arc(9, 8, 3.2, x, y, 1.4, 50) or on_arc(9, 8, 6, x, y, 1.4, 50)
+
+    pixels = size * scale
+    rows = []
+    for py in range(pixels):
+        row = []
+        for px in range(pixels):
+            hits = sum(covered((px + (i + 0.5) / samples) / scale, (py + (j + 0.5) / samples) / scale)
+                       for i in range(samples) for j in range(samples))
+            row.append(PARCHMENT + (int(round(255 * hits / samples ** 2)),))
+        rows.append(row)
+    return rows
+
+
 def main():
     theme = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "resources", "themes", "default")
-    write_png(os.path.join(theme, "public", "bk", "bk_shadow.png"), 64, 64, shadow())
+    for scale, name in ((1, "bk_shadow.png"), (2, "bk_shadow@2x.png")):
+        write_png(os.path.join(theme, "public", "bk", name), 64 * scale, 64 * scale, shadow(scale))
+    for muted, stem in ((False, "sound"), (True, "muted")):
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            write_png(os.path.join(theme, "public", "caption", stem + suffix + ".png"), 16 * scale, 16 * scale,
+                      speaker(muted, scale))
 
 
 if __name__ == "__main__":

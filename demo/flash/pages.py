@@ -60,7 +60,11 @@ function layout() {
   const s = Math.min(r.width / STAGE[0], r.height / STAGE[1]);
   const x0 = r.left + (r.width - STAGE[0] * s) / 2, y0 = r.top + (r.height - STAGE[1] * s) / 2;
   const at = (b) => Math.round(x0 + (b[0] + b[2]) / 2 * s) + ',' + Math.round(y0 + (b[1] + b[3]) / 2 * s);
-  let text = 'rect=' + [r.left, r.top, r.width, r.height].map(Math.round).join(',') + '&scale=' + s.toFixed(4);
+  let text = 'rect=' + [r.left, r.top, r.width, r.height].map(Math.round).join(',') + '&scale=' + s.toFixed(4) +
+             '&dpr=' + devicePixelRatio + '&inner=' + innerWidth + ',' + innerHeight;
+  // The emulator's drawing surface, in device pixels.
+  const canvas = movie().shadowRoot ? movie().shadowRoot.querySelector('canvas') : null;
+  if (canvas) text += '&canvas=' + canvas.width + ',' + canvas.height;
   for (const name in BUTTONS) text += '&' + name + '=' + at(BUTTONS[name]);
   return text;
 }
@@ -91,6 +95,10 @@ window.kestruneSaved = (runs) => report('flash=saved&runs=' + encodeURIComponent
 window.kestruneSocketStatus = (status) => report('flash=socket-status&status=' + encodeURIComponent(status));
 window.kestruneSocketData = (data) => report('flash=socket&data=' + encodeURIComponent(data));
 
+// Every key the page gets, and who had the focus: the client keeps its own
+// keys (zoom, reload, screenshot, mute) from the page and the movie.
+addEventListener('keydown', (e) => report('flash=pagekey&key=' + encodeURIComponent(e.key) + '&ctrl=' + e.ctrlKey +
+  '&focus=' + encodeURIComponent(document.activeElement ? document.activeElement.tagName : '')), true);
 let resized = 0;
 addEventListener('resize', () => {
   clearTimeout(resized);

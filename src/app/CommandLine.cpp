@@ -118,7 +118,16 @@ std::string UsageText() {
          "  -h, --help        show this help and end\n"
          "  --version         show the version and end\n"
          "\n"
-         "Starting an account that already runs brings its windows to the front.\n";
+         "Starting an account that already runs brings its windows to the front.\n"
+         "\n"
+         "Keys of the game window (before the game sees them):\n"
+         "  Ctrl+= / Ctrl++ / Ctrl+wheel up    zoom the game in (up to 300 %)\n"
+         "  Ctrl+- / Ctrl+wheel down           zoom the game out (down to 50 %)\n"
+         "  Ctrl+0                             the game at 100 %\n"
+         "  F5 / Ctrl+F5                       reload the game (Ctrl: past the cache)\n"
+         "  Ctrl+Alt+S                         save a screenshot in Pictures/Kestrune\n"
+         "  Ctrl+M                             mute or unmute the game\n"
+         "Zoom is kept per account and game site, the mute per account.\n";
 }
 
 std::string VersionText() { return std::string("kestrune ") + KESTRUNE_VERSION + "\n"; }

@@ -108,6 +108,21 @@ void CefControlBase::Reload() {
     browser->Reload();
 }
 
+void CefControlBase::ReloadIgnoreCache() {
+  if (!stopped_address_.empty()) {
+    LeaveStoppedPage();
+    return;
+  }
+  if (CefRefPtr<CefBrowser> browser = GetBrowser())
+    browser->ReloadIgnoreCache();
+}
+
+void CefControlBase::SetZoomFactor(double factor) {
+  CefRefPtr<CefBrowser> browser = GetBrowser();
+  if (CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr)
+    host->SetZoomFactor(factor);
+}
+
 void CefControlBase::SetAudioMuted(bool muted) {
   CefRefPtr<CefBrowser> browser = GetBrowser();
   if (CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr)

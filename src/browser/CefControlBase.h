@@ -77,7 +77,11 @@ class CefControlBase : public ui::Control, public HandlerDelegate {
   void GoForward();
   // Reloads the page; on the stopped page, loads the address it stands for.
   void Reload();
+  // The same, past the cache: every resource is fetched again.
+  void ReloadIgnoreCache();
   void SetAudioMuted(bool muted);
+  // The page's zoom, 1 = 100 %; nothing happens before the browser exists.
+  void SetZoomFactor(double factor);
   // Opens the developer-tools window (queued until the browser exists).
   virtual bool OpenDevTools() = 0;
   virtual void CloseDevTools();

@@ -82,6 +82,11 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SetFocus(bool focus) = 0;
   virtual void SetAudioMuted(bool mute) = 0;
   virtual bool IsAudioMuted() = 0;
+  // The page's zoom as a factor of its size (1 = 100 %), kept by the browser
+  // across loads. CEF's own zoom level is the logarithm of this factor to
+  // base 1.2; the factor keeps a client's percentage steps exact.
+  virtual void SetZoomFactor(double factor) = 0;
+  virtual double GetZoomFactor() = 0;
 
   // Opens the developer tools in a top-level window of the size in
   // |window_info| (900 x 700 when empty). The tools' window counts as a

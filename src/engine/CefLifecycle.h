@@ -20,11 +20,12 @@
 //                               same site (WebKit's related views); others
 //                               get a process of their own
 //   "single-process"            every view shares the first view's process
-//   "force-device-scale-factor" the views' zoom level, relative to the
-//                               display's own scale factor
 // Pepper Flash ("ppapi-flash-path", "ppapi-flash-version") cannot run on this
 // engine: WebKitGTK has no plug-in support at all. The switches are kept and
 // recorded only, like "ignore-gpu-blacklist", "high-dpi-support",
+// "force-device-scale-factor" (a page always takes its window's scale, which
+// GTK gives the window: one device pixel per CSS pixel would leave the page
+// small inside a window the desktop draws scaled),
 // "disable-surfaces" and "enable-begin-frame-scheduling".
 
 // Decides the process's role. Returns 0 when the process was started as an

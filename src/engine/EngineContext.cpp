@@ -63,10 +63,6 @@ ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line) {
   ViewOptions options;
   if (command_line.HasSwitch("enable-webgl")) options.webgl = command_line.GetSwitchValue("enable-webgl") != "0";
   if (command_line.HasSwitch("disable-webgl")) options.webgl = 0;
-  if (command_line.HasSwitch("force-device-scale-factor")) {
-    double scale = g_ascii_strtod(command_line.GetSwitchValue("force-device-scale-factor").ToString().c_str(), nullptr);
-    if (scale > 0) options.device_scale = scale;
-  }
   if (command_line.HasSwitch("process-per-site")) options.process_model = ProcessModel::kPerSite;
   if (command_line.HasSwitch("single-process")) options.process_model = ProcessModel::kSingle;
   return options;

@@ -30,7 +30,6 @@ enum class ProcessModel {
 // equivalent for.
 struct ViewOptions {
   int webgl = -1;            // -1 unset, 0 off, 1 on
-  double device_scale = 0;   // 0 unset
   ProcessModel process_model = ProcessModel::kPerView;
   // Pages are composited on the GPU; without one they are painted directly
   // (see HasGpuRenderNode).

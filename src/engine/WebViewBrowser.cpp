@@ -46,12 +46,9 @@ WebKitWebView* WebViewBrowser::NewView(const CefBrowserSettings& settings, const
       related ? static_cast<gpointer>(related) : static_cast<gpointer>(engine->web_context()), "settings",
       web_settings.get(), "website-policies", engine->website_policies(),
       engine->content_manager() ? "user-content-manager" : nullptr, engine->content_manager(), nullptr));
-  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
-  if (options.device_scale > 0) {
-    int screen_scale = gtk_widget_get_scale_factor(widget);
-    webkit_web_view_set_zoom_level(view, options.device_scale / (screen_scale > 0 ? screen_scale : 1));
-  }
-  return view;
+  // The view draws at its window's scale: devicePixelRatio is the desktop's
+  // scale and a CSS pixel is a window pixel, as in the skin around it.
+  return WEBKIT_WEB_VIEW(widget);
 }
 
 CefRefPtr<WebViewBrowser> WebViewBrowser::Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
@@ -382,6 +379,14 @@ void WebViewBrowser::SetAudioMuted(bool mute) {
 
 bool WebViewBrowser::IsAudioMuted() {
   return view_ && webkit_web_view_get_is_muted(view_.get());
+}
+
+void WebViewBrowser::SetZoomFactor(double factor) {
+  if (view_ && factor > 0) webkit_web_view_set_zoom_level(view_.get(), factor);
+}
+
+double WebViewBrowser::GetZoomFactor() {
+  return view_ ? webkit_web_view_get_zoom_level(view_.get()) : 1.0;
 }
 
 void WebViewBrowser::OnDownloadStarted(WebKitDownload* download) {

@@ -69,6 +69,8 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   void SetFocus(bool focus) override;
   void SetAudioMuted(bool mute) override;
   bool IsAudioMuted() override;
+  void SetZoomFactor(double factor) override;
+  double GetZoomFactor() override;
   void ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                     const CefBrowserSettings& settings, const CefPoint& inspect_element_at) override;
   void CloseDevTools() override;

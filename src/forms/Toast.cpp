@@ -19,17 +19,18 @@ constexpr int kUnlimitedHeight = 99999;
 
 }  // namespace
 
-void Toast::Show(const std::u16string& text, WindowHandle owner, Focus focus, int close_delay_ms) {
+ui::WindowRef<Toast> Toast::Show(const std::u16string& text, WindowHandle owner, Focus focus, int close_delay_ms) {
   auto* toast = new Toast;
   const ui::WindowRef<Toast> alive(toast);
   const uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
   // A failed creation has deleted the toast already.
-  if (!toast->Create(owner, u"", style, 0, true) || !alive.get()) return;
+  if (!toast->Create(owner, u"", style, 0, true) || !alive.get()) return {};
   toast->SetContent(text);
   base::ThreadManager::PostDelayedTask(base::kThreadUI, toast->ToWeakCallback([toast] { toast->Close(1); }),
                                        std::chrono::milliseconds(close_delay_ms));
   toast->CenterWindow();
   toast->ShowWindow(true, focus == Focus::kTake);
+  return alive;
 }
 
 uint32_t Toast::GetClassStyle() const { return CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
@@ -66,6 +67,14 @@ Toast::LRESULT Toast::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, 
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDBLCLK:
       Close(1);
+      break;
+    case WM_PREVIEWMOUSEWHEEL:
+      // A notice over the game (its zoom level) lies under the mouse that
+      // zooms: the owner goes on zooming.
+      if (WindowHandle owner = GetWindowOwner(GetHWND())) {
+        handled = true;
+        return platform::SendMessage(owner, message, wparam, lparam);
+      }
       break;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:

@@ -4,6 +4,7 @@
 
 #include "skin/controls/EventArgs.h"
 #include "skin/window/WindowImplBase.h"
+#include "skin/window/WindowRef.h"
 
 namespace ui {
 class Control;
@@ -26,8 +27,9 @@ class Toast : public ui::WindowImplBase, public virtual base::SupportWeakCallbac
 
   // Shows |text| in a new toast owned by |owner| for |close_delay_ms|; with
   // Focus::kLeave the active window (of whichever application) stays
-  // active. UI thread only.
-  static void Show(const std::u16string& text, platform::WindowHandle owner, Focus focus = Focus::kTake,
+  // active. The toast while it is shown, for a caller that replaces it with
+  // the next one. UI thread only.
+  static ui::WindowRef<Toast> Show(const std::u16string& text, platform::WindowHandle owner, Focus focus = Focus::kTake,
                    int close_delay_ms = kCloseDelayMs);
 
   // Window hooks:

@@ -1,6 +1,7 @@
 #include "platform/UserFolders.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +117,12 @@ UserFolderFacts CurrentUserFolderFacts(const std::u16string& program_folder) {
   facts.xdg_data_home = EnvironmentValue("XDG_DATA_HOME");
   facts.xdg_config_home = EnvironmentValue("XDG_CONFIG_HOME");
   return facts;
+}
+
+std::u16string PicturesFolder() {
+  if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES); pictures && *pictures)
+    return FromUtf8(pictures);
+  return CombinePath(HomeFolder(), u"Pictures");
 }
 
 std::u16string EngineDataFolder(const std::u16string& program_folder) {

@@ -56,6 +56,11 @@ std::u16string ChooseProfileConfigFile(const UserFolderFacts& facts, const std::
 // The facts of this process and player for |program_folder|.
 UserFolderFacts CurrentUserFolderFacts(const std::u16string& program_folder);
 
+// The player's pictures folder as "xdg-user-dir PICTURES" names it (the
+// desktop's user-dirs.dirs), else "Pictures" in the home folder; no trailing
+// "/".
+std::u16string PicturesFolder();
+
 // The two choices for this process and player.
 std::u16string EngineDataFolder(const std::u16string& program_folder);
 std::u16string ConfigFile(const std::u16string& program_folder);

@@ -151,6 +151,7 @@ class Options(unittest.TestCase):
             result = run(self.folder, *args)
             self.assertEqual(result.returncode, 0, args)
             self.assertIn("Usage: kestrune [--profile NAME]", result.stdout, args)
+            self.assertIn("Ctrl+Alt+S", result.stdout, args)
             self.assertEqual(result.stderr, "", args)
         result = run(self.folder, "--version")
         self.assertEqual(result.returncode, 0)

@@ -65,6 +65,8 @@ class FakeBrowser : public CefBrowser, public CefBrowserHost {
   void SetFocus(bool) override {}
   void SetAudioMuted(bool) override {}
   bool IsAudioMuted() override { return false; }
+  void SetZoomFactor(double) override {}
+  double GetZoomFactor() override { return 1.0; }
   void ShowDevTools(const CefWindowInfo&, CefRefPtr<CefClient>, const CefBrowserSettings&, const CefPoint&) override {}
   void CloseDevTools() override {}
   bool HasDevTools() override { return false; }

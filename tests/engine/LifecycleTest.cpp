@@ -114,7 +114,6 @@ TEST(LifecycleTest, InitializeMakesTheDataFolderAndLogAndCallsTheHooksInOrder) {
   const engine::ViewOptions& options = engine::EngineContext::Get()->view_options();
   EXPECT_EQ(options.webgl, 1);
   EXPECT_EQ(options.process_model, engine::ProcessModel::kPerSite);
-  EXPECT_EQ(options.device_scale, 1.0);
   EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, app, nullptr)) << "already running";
   CefShutdown();
 

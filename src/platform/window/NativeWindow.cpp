@@ -125,6 +125,8 @@ void NativeWindow::BuildWidgets() {
 
   ConnectSignals();
   gtk_widget_realize(window);
+  InstallEventPreview();
+  MarkPreviewTarget(true);
   im_context_ = GObjectPtr<GtkIMContext>::Adopt(gtk_im_multicontext_new());
   gtk_im_context_set_client_window(im_context_.get(), GdkOf(drawing_area_));
   ConnectImeSignals();
@@ -516,6 +518,29 @@ void NativeWindow::Invalidate(const Rect* rect) {
     gtk_widget_queue_draw_area(drawing_area_, rect->left, rect->top, rect->Width(), rect->Height());
 }
 
+// The widgets draw themselves again into an image of the window's device
+// size, so covered or off-screen parts come out as they are; a page's view
+// paints its last frame, WebGL canvases included.
+bool NativeWindow::SaveImage(const std::u16string& path) {
+  GtkWidget* window = window_.get();
+  if (destroyed_ || !gtk_widget_get_realized(window)) return false;
+  const int scale = std::max(1, gtk_widget_get_scale_factor(window));
+  const int width = gtk_widget_get_allocated_width(window);
+  const int height = gtk_widget_get_allocated_height(window);
+  if (width <= 0 || height <= 0) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width * scale, height * scale);
+  cairo_surface_set_device_scale(surface, scale, scale);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  gtk_widget_draw(window, cr);
+  cairo_destroy(cr);
+  const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+                       cairo_surface_write_to_png(surface, ToUtf8(path).c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return written;
+}
+
 void NativeWindow::SetCursor(Cursor cursor) {
   if (cursor == cursor_) return;
   cursor_ = cursor;
@@ -625,6 +650,7 @@ void NativeWindow::Destroy() {
   g_signal_handlers_disconnect_by_data(im_context_.get(), this);
   g_signal_handlers_disconnect_by_data(drawing_area_, this);
   g_signal_handlers_disconnect_by_data(window_.get(), this);
+  MarkPreviewTarget(false);
   gtk_widget_destroy(window_.get());
   destroyed_ = true;
   WindowDelegate* delegate = std::exchange(delegate_, nullptr);

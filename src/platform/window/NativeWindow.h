@@ -123,6 +123,8 @@ class NativeWindow {
 
   // Painting.
   void Invalidate(const Rect* rect);  // nullptr: everything
+  // What the window shows as a PNG file, in device pixels.
+  bool SaveImage(const std::u16string& path);
 
   // Timers: WM_TIMER with wParam |id| every |ms| until killed or destroyed.
   void SetTimer(uintptr_t id, unsigned ms);
@@ -194,6 +196,11 @@ class NativeWindow {
   bool OnMotion(GdkEvent* event);
   bool OnLeave(GdkEvent* event);
   bool OnScroll(GdkEvent* event);
+  // WM_PREVIEWKEYDOWN and WM_PREVIEWMOUSEWHEEL; true when the window
+  // consumed the event.
+  static void InstallEventPreview();
+  static bool PreviewEvent(GdkEvent* event);
+  void MarkPreviewTarget(bool mark);
   bool OnKey(GdkEvent* event, bool press);
   void OnImeCommit(const char* text);
   void OnConfigure(GdkEvent* event);

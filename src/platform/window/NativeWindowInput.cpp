@@ -56,6 +56,12 @@ WPARAM VirtualKeyOf(guint keyval) {
     case GDK_KEY_KP_Insert: return VK_INSERT;
     case GDK_KEY_Delete:
     case GDK_KEY_KP_Delete: return VK_DELETE;
+    case GDK_KEY_equal:
+    case GDK_KEY_plus: return VK_OEM_PLUS;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore: return VK_OEM_MINUS;
+    case GDK_KEY_KP_Add: return VK_ADD;
+    case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
     default: return 0;
   }
 }
@@ -90,6 +96,29 @@ WPARAM MouseFlags(guint state) {
 }
 
 int Round(double value) { return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5); }
+
+// The wheel delta of a scroll event (multiples of WHEEL_DELTA, or a part of
+// one for smooth scrolling); 0 for sideways scrolling.
+int WheelDelta(const GdkEventScroll& s) {
+  if (s.direction == GDK_SCROLL_UP) return WHEEL_DELTA;
+  if (s.direction == GDK_SCROLL_DOWN) return -WHEEL_DELTA;
+  if (s.direction == GDK_SCROLL_SMOOTH) return Round(-s.delta_y * WHEEL_DELTA);
+  return 0;
+}
+
+WPARAM WheelWParam(int delta, guint state) {
+  return (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16) | MouseFlags(state);
+}
+
+LPARAM ModifierFlags(guint state) {
+  LPARAM flags = 0;
+  if (state & GDK_MOD1_MASK) flags |= MOD_ALT;
+  if (state & GDK_CONTROL_MASK) flags |= MOD_CONTROL;
+  if (state & GDK_SHIFT_MASK) flags |= MOD_SHIFT;
+  return flags;
+}
+
+constexpr char kWindowKey[] = "kestrune-native-window";
 
 }  // namespace
 
@@ -329,14 +358,46 @@ bool NativeWindow::OnLeave(GdkEvent* event) {
 
 bool NativeWindow::OnScroll(GdkEvent* event) {
   const GdkEventScroll& s = event->scroll;
-  int delta = 0;
-  if (s.direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
-  if (s.direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
-  if (s.direction == GDK_SCROLL_SMOOTH) delta = Round(-s.delta_y * WHEEL_DELTA);
+  const int delta = WheelDelta(s);
   if (!delta || !enabled_) return TRUE;
-  WPARAM wparam = (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16) | MouseFlags(s.state);
-  SendMessage(WM_MOUSEWHEEL, wparam, MakeLParam(Round(s.x_root), Round(s.y_root)));
+  SendMessage(WM_MOUSEWHEEL, WheelWParam(delta, s.state), MakeLParam(Round(s.x_root), Round(s.y_root)));
   return TRUE;
+}
+
+// GTK hands a key to the focused widget and a wheel turn to the widget under
+// the mouse, so a page or a movie in it would have them before the window:
+// the previews run first, from GDK's event handler, for the window the event
+// belongs to.
+void NativeWindow::InstallEventPreview() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  gdk_event_handler_set(
+      [](GdkEvent* event, gpointer) {
+        if (!PreviewEvent(event)) gtk_main_do_event(event);
+      },
+      nullptr, nullptr);
+}
+
+void NativeWindow::MarkPreviewTarget(bool mark) {
+  if (GdkWindow* gdk = gtk_widget_get_window(window_.get())) g_object_set_data(G_OBJECT(gdk), kWindowKey, mark ? this : nullptr);
+}
+
+bool NativeWindow::PreviewEvent(GdkEvent* event) {
+  const GdkEventType type = event->type;
+  if ((type != GDK_KEY_PRESS && type != GDK_SCROLL) || !event->any.window) return false;
+  GdkWindow* top = gdk_window_get_toplevel(event->any.window);
+  auto* window = top ? static_cast<NativeWindow*>(g_object_get_data(G_OBJECT(top), kWindowKey)) : nullptr;
+  if (!window || window->destroyed_ || !window->enabled_) return false;
+  if (type == GDK_KEY_PRESS) {
+    const WPARAM vk = VirtualKeyOf(event->key.keyval);
+    return vk && window->SendMessage(WM_PREVIEWKEYDOWN, vk, ModifierFlags(event->key.state)) != 0;
+  }
+  const GdkEventScroll& s = event->scroll;
+  const int delta = WheelDelta(s);
+  if (!delta || !(s.state & GDK_CONTROL_MASK)) return false;
+  return window->SendMessage(WM_PREVIEWMOUSEWHEEL, WheelWParam(delta, s.state),
+                             MakeLParam(Round(s.x_root), Round(s.y_root))) != 0;
 }
 
 bool NativeWindow::OnKey(GdkEvent* event, bool press) {

@@ -5,6 +5,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 
 #include "platform/UiInit.h"
 #include "platform/window/NativeWindow.h"
@@ -111,6 +113,14 @@ bool IsPrimaryMonitor(WindowHandle window) {
   GdkMonitor* monitor = MonitorOf(window);
   return monitor && (gdk_monitor_is_primary(monitor) ||
                      monitor == gdk_display_get_monitor(gdk_monitor_get_display(monitor), 0));
+}
+
+int GetDisplayScale() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return 1;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
 bool HasWindowManager() {

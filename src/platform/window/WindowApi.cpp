@@ -125,6 +125,10 @@ bool InvalidateRect(WindowHandle window, const Rect* rect) {
   return true;
 }
 
+bool SaveWindowImage(WindowHandle window, const std::u16string& path) {
+  return IsWindow(window) && window->SaveImage(path);
+}
+
 Point ScreenToClient(WindowHandle window, Point point) {
   if (!IsWindow(window)) return point;
   Rect r = window->GetWindowRect();

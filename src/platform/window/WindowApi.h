@@ -56,6 +56,9 @@ WindowHandle GetWindowOwner(WindowHandle window);
 bool EnableWindow(WindowHandle window, bool enable);
 bool IsWindowEnabled(WindowHandle window);
 bool InvalidateRect(WindowHandle window, const Rect* rect);
+// Writes what |window| shows, its painting and its child views (pages, WebGL
+// included), as a PNG at device resolution; false when it cannot.
+bool SaveWindowImage(WindowHandle window, const std::u16string& path);
 Point ScreenToClient(WindowHandle window, Point point);
 Point ClientToScreen(WindowHandle window, Point point);
 
@@ -86,6 +89,10 @@ Rect GetWorkAreaAt(Point screen_point);
 // equally near ones); -1 for no monitor.
 int MonitorIndexAt(const std::vector<Rect>& monitors, Point point);
 bool IsPrimaryMonitor(WindowHandle window);
+// The desktop's integer scale: device pixels per window pixel (GTK's window
+// scaling factor; 1 before the display is open). Windows, their layouts and
+// pages are measured in window pixels and drawn at device resolution.
+int GetDisplayScale();
 // Whether a window manager runs on the screen (EWMH check window present).
 bool HasWindowManager();
 // Whether a compositing manager runs, so that per-pixel alpha and window

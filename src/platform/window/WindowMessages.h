@@ -76,6 +76,19 @@ constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;
+// The toolkit's own, in the application range: a key press or a wheel turn
+// with Ctrl held, sent to its window before the focused control or child
+// view (a page, a movie in it) gets it, as a browser sees its zoom and reload
+// keys before the page. A non-zero answer consumes it.
+// WM_PREVIEWKEYDOWN: wParam the virtual key, lParam MOD_* flags.
+// WM_PREVIEWMOUSEWHEEL: wParam and lParam as WM_MOUSEWHEEL's.
+constexpr UINT WM_PREVIEWKEYDOWN = 0x8001;
+constexpr UINT WM_PREVIEWMOUSEWHEEL = 0x8002;
+
+// Modifier flags of WM_PREVIEWKEYDOWN.
+constexpr LPARAM MOD_ALT = 0x0001;
+constexpr LPARAM MOD_CONTROL = 0x0002;
+constexpr LPARAM MOD_SHIFT = 0x0004;
 
 // WM_SIZE wParam.
 constexpr WPARAM SIZE_RESTORED = 0;
@@ -144,8 +157,13 @@ constexpr WPARAM VK_RIGHT = 0x27;
 constexpr WPARAM VK_DOWN = 0x28;
 constexpr WPARAM VK_INSERT = 0x2D;
 constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_ADD = 0x6B;       // keypad +
+constexpr WPARAM VK_SUBTRACT = 0x6D;  // keypad -
 constexpr WPARAM VK_F1 = 0x70;
+constexpr WPARAM VK_F5 = 0x74;
 constexpr WPARAM VK_F12 = 0x7B;
+constexpr WPARAM VK_OEM_PLUS = 0xBB;   // the "=" / "+" key
+constexpr WPARAM VK_OEM_MINUS = 0xBD;  // the "-" / "_" key
 
 // Show commands.
 constexpr int SW_HIDE = 0;

@@ -8,6 +8,7 @@
 
 #include "base/ThreadManager.h"
 #include "platform/Text.h"
+#include "platform/window/WindowApi.h"
 #include "skin/resources/ImageCache.h"
 #include "skin/resources/StringTable.h"
 #include "skin/values/ValueReader.h"
@@ -283,7 +284,7 @@ std::u16string GlobalManager::ResolvePath(std::u16string_view resource_path, std
 
 std::shared_ptr<Image> GlobalManager::GetImage(std::u16string_view path) {
   AssertUIThread();
-  return S().images.Get(NormalizePath(path));
+  return S().images.Get(NormalizePath(path), platform::GetDisplayScale());
 }
 
 size_t GlobalManager::GetImageCacheSize() {

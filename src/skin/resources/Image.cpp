@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace ui {
 
@@ -75,6 +76,8 @@ size_t FindPeriod(const std::vector<uint64_t>& hashes) {
 class ImageDecoder {
  public:
   static std::unique_ptr<Image> Decode(const std::string& path);
+  // The surfaces draw |scale| device pixels per window pixel.
+  static void SetScale(Image& image, int scale);
 
  private:
   static void AddFrame(Image& image, GdkPixbuf* pixbuf, int delay) {
@@ -131,7 +134,29 @@ std::unique_ptr<Image> ImageDecoder::Decode(const std::string& path) {
   return image;
 }
 
-std::unique_ptr<Image> Image::Decode(const std::string& path) {
+void ImageDecoder::SetScale(Image& image, int scale) {
+  image.scale_ = scale;
+  image.width_ = std::max(1, image.width_ / scale);
+  image.height_ = std::max(1, image.height_ / scale);
+  for (Image::Frame& frame : image.frames_) cairo_surface_set_device_scale(frame.surface.get(), scale, scale);
+}
+
+std::string Image::ScaledPath(const std::string& path, int scale) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const size_t stem_end = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+  return path.substr(0, stem_end) + "@" + std::to_string(scale) + "x" + path.substr(stem_end);
+}
+
+std::unique_ptr<Image> Image::Decode(const std::string& path, int scale) {
+  for (int s = scale; s >= 2; --s) {
+    const std::string scaled = ScaledPath(path, s);
+    if (!g_file_test(scaled.c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+    if (std::unique_ptr<Image> image = ImageDecoder::Decode(scaled)) {
+      ImageDecoder::SetScale(*image, s);
+      return image;
+    }
+  }
   return ImageDecoder::Decode(path);
 }
 

@@ -2,6 +2,11 @@
 
 // A decoded image: every frame as a Cairo image surface (premultiplied
 // ARGB32, ready to paint) with its delay. Still images have one frame.
+//
+// On a scaled desktop a larger version of the file beside it, "name@2x.png"
+// for "name.png", is decoded instead when there is one: its surfaces carry
+// the scale as their device scale, so the image keeps the size (and the
+// nine-grid and source rectangles) of the plain file and draws sharp.
 
 #include <cairo.h>
 
@@ -13,12 +18,20 @@ namespace ui {
 
 class Image {
  public:
-  // Decodes |path| (UTF-8, a file system path) with gdk-pixbuf; nullptr
-  // when the file is missing or cannot be decoded.
-  static std::unique_ptr<Image> Decode(const std::string& path);
+  // Decodes |path| (UTF-8, a file system path) with gdk-pixbuf, or its
+  // version for |scale| (the largest of "@Nx" for N = |scale| down to 2);
+  // nullptr when neither can be decoded.
+  static std::unique_ptr<Image> Decode(const std::string& path, int scale = 1);
+  // The file a scaled version of |path| would have: "a/b@2x.png" for
+  // "a/b.png" and 2.
+  static std::string ScaledPath(const std::string& path, int scale);
 
+  // In window pixels (those of the plain file).
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Device pixels per window pixel of the decoded file: 1, or the N of its
+  // "@Nx".
+  int Scale() const { return scale_; }
   // Whether the file carries an alpha channel.
   bool HasAlpha() const { return has_alpha_; }
 
@@ -42,6 +55,7 @@ class Image {
 
   int width_ = 0;
   int height_ = 0;
+  int scale_ = 1;
   bool has_alpha_ = false;
   std::vector<Frame> frames_;
 

@@ -20,7 +20,9 @@ class ImageCache {
   ImageCache& operator=(const ImageCache&) = delete;
 
   // |path| is the normalised full path; nullptr when it cannot be decoded.
-  std::shared_ptr<Image> Get(const std::u16string& path);
+  // |scale|: the desktop's scale, whose larger version of the file is used
+  // where there is one (Image::Decode).
+  std::shared_ptr<Image> Get(const std::u16string& path, int scale = 1);
   size_t Size() const { return entries_->size(); }
 
  private:

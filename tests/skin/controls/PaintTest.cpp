@@ -15,6 +15,9 @@
 #include "skin/controls/Label.h"
 #include "skin/controls/Progress.h"
 #include "skin/resources/GlobalManager.h"
+#include "skin/resources/Image.h"
+#include "skin/controls/Render.h"
+#include "skin/values/ImageAttribute.h"
 #include "skin/controls/FakeHost.h"
 
 namespace ui {
@@ -150,6 +153,56 @@ TEST_F(PaintTest, NineGridImageKeepsItsCorners) {
   Paint(missing, Rect{0, 0, 100, 60});
   EXPECT_EQ(missing.GetBkImage(), u"");
   std::filesystem::remove(file);
+}
+
+// A nine-grid image drawn on a desktop scaled to 200 %: its "@2x" file fills
+// the device pixels one to one, corners included, so a line one device pixel
+// wide (green, only in the larger file) stays one pixel wide and sharp.
+TEST_F(PaintTest, ScaledImageDrawsItsLargerFileSharp) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  auto write = [](const std::filesystem::path& file, int scale, bool green_line) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10 * scale, 10 * scale);
+    cairo_t* icr = cairo_create(image);
+    cairo_set_source_rgb(icr, 1, 0, 0);
+    cairo_paint(icr);
+    cairo_set_source_rgb(icr, 0, 0, 1);
+    cairo_rectangle(icr, 2 * scale, 2 * scale, 6 * scale, 6 * scale);
+    cairo_fill(icr);
+    if (green_line) {
+      cairo_set_source_rgb(icr, 0, 1, 0);
+      cairo_rectangle(icr, 0, 0, 1, 10 * scale);
+      cairo_fill(icr);
+    }
+    cairo_destroy(icr);
+    EXPECT_EQ(cairo_surface_write_to_png(image, file.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(image);
+  };
+  write(folder / "kestrune_scaled.png", 1, false);
+  write(folder / "kestrune_scaled@2x.png", 2, true);
+  std::unique_ptr<Image> image = Image::Decode((folder / "kestrune_scaled.png").string(), 2);
+  ASSERT_NE(image, nullptr);
+
+  cairo_surface_t* device = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+  cairo_surface_set_device_scale(device, 2, 2);
+  cairo_t* cr = cairo_create(device);
+  render::DrawImage(cr, *image, 0, Rect{0, 0, 50, 50}, ParseImageDescription(u"corner='2,2,2,2'"));
+  cairo_destroy(cr);
+  cairo_surface_flush(device);
+  auto pixel = [device](int x, int y) {
+    const unsigned char* data = cairo_image_surface_get_data(device);
+    return *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(device) + x * 4);
+  };
+  constexpr Color kGreen = 0xFF00FF00;
+  EXPECT_EQ(pixel(0, 0), kGreen);
+  EXPECT_EQ(pixel(0, 50), kGreen);  // the left piece, stretched downwards only
+  EXPECT_EQ(pixel(1, 50), kRed);
+  EXPECT_EQ(pixel(3, 3), kRed);
+  EXPECT_EQ(pixel(4, 4), kBlue);
+  EXPECT_EQ(pixel(50, 50), kBlue);
+  EXPECT_EQ(pixel(99, 99), kRed);
+  cairo_surface_destroy(device);
+  std::filesystem::remove(folder / "kestrune_scaled.png");
+  std::filesystem::remove(folder / "kestrune_scaled@2x.png");
 }
 
 TEST_F(PaintTest, ExtremeNumbersPaintAsHeld) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "skin/resources/ImageCache.h"
 
 namespace ui {
 namespace {
@@ -216,6 +217,42 @@ TEST_F(ImageCacheTest, AnimationKeepsEveryFrameWithItsDelay) {
   EXPECT_EQ(pixel(0), 0xFFFF0000u);
   EXPECT_EQ(pixel(1), 0xFF00FF00u);
   EXPECT_EQ(pixel(2), 0xFF0000FFu);
+}
+
+// On a scaled desktop the "@Nx" file beside the plain one is decoded, with
+// the plain file's size; a missing or broken one leaves the plain file.
+TEST_F(ImageCacheTest, ScaledVersionBesideTheFileAtItsScale) {
+  EXPECT_EQ(Image::ScaledPath("/a/b.png", 2), "/a/b@2x.png");
+  EXPECT_EQ(Image::ScaledPath("/a.d/b", 3), "/a.d/b@3x");
+  const std::string plain = platform::ToUtf8(SavePng("s.png", true));
+  SavePng("s@2x.png", true);
+  {
+    // gdk_pixbuf_new(3 x 2) above; the larger file is 6 x 4.
+    GdkPixbuf* large = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 6, 4);
+    gdk_pixbuf_fill(large, 0x00FF00FF);
+    ASSERT_TRUE(gdk_pixbuf_save(large, (dir_ + "/s@2x.png").c_str(), "png", nullptr, nullptr));
+    g_object_unref(large);
+  }
+  const std::string broken = dir_ + "/t@2x.png";
+  FILE* f = std::fopen(broken.c_str(), "w");
+  std::fputs("not an image", f);
+  std::fclose(f);
+  files_.push_back(broken);
+  const std::string only_plain = platform::ToUtf8(SavePng("t.png", true));
+  struct Case {
+    std::string path;
+    int scale;
+    int expected_scale;
+  } cases[] = {{plain, 1, 1}, {plain, 2, 2}, {plain, 3, 2}, {only_plain, 2, 1}};
+  ImageCache cache;
+  for (const Case& c : cases) {
+    auto image = cache.Get(platform::FromUtf8(c.path), c.scale);
+    ASSERT_NE(image, nullptr) << c.path;
+    EXPECT_EQ(image->Scale(), c.expected_scale) << c.path << " at " << c.scale;
+    EXPECT_EQ(image->Width(), 3) << c.path;
+    EXPECT_EQ(image->Height(), 2) << c.path;
+    EXPECT_EQ(cairo_image_surface_get_width(image->Surface()), 3 * c.expected_scale) << c.path;
+  }
 }
 
 TEST_F(ImageCacheTest, ImageOutlivingShutdownIsSafe) {
