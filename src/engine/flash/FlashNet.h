@@ -10,6 +10,7 @@
 
 #include "engine/flash/FlashNetSession.h"
 #include "engine/flash/FlashPolicies.h"
+#include "engine/flash/NetworkReach.h"
 
 namespace engine {
 
@@ -44,6 +45,7 @@ struct FlashNet {
   std::shared_ptr<FlashPolicies> policies;
   std::vector<std::string> platform;  // the origins whose frames the loads serve
   FlashMovieSites movie_sites;
+  NetworkReach reach;
 };
 
 }  // namespace engine

@@ -27,7 +27,7 @@
   var Params = window.URLSearchParams;
   var defineProperty = Object.defineProperty;
   // The emulator's network backend, a function of its WebAssembly, calls
-  // fetch through its bindings.
+  // fetch through its bindings (the pinned build keeps its functions' names).
   var emulatorCall = /\n[^\n]*WebNavigatorBackend[^\n]*@ruffle_web\.wasm:wasm-function\[/;
   // The root movies this frame's emulator loaded: requested address -> the
   // address that answered. Their sites are the loads' security domain.

@@ -96,11 +96,13 @@ void FlashNetLoad::Hop() {
   // is trustworthy to it.
   if (in_.frame.IsSecure() && !target_.IsSecure() && !NetworkReach::IsLocalHost(target_.host))
     return Refuse(403, "mixed content");
-  if (NetworkReach::IsLocalHost(in_.frame.host)) return CheckPolicy();
   auto self = shared_from_this();
-  NetworkReach::ResolvesLocal(target_.host, cancellable_.get(), [self](bool local) {
-    if (local) return self->Refuse(403, "an address of the player's own network, for a page of the internet");
-    self->CheckPolicy();
+  net_->reach.ResolvesLocal(in_.frame.host, cancellable_.get(), [self](bool page_local) {
+    if (page_local) return self->CheckPolicy();
+    self->net_->reach.ResolvesLocal(self->target_.host, self->cancellable_.get(), [self](bool local) {
+      if (local) return self->Refuse(403, "an address of the player's own network, for a page of the internet");
+      self->CheckPolicy();
+    });
   });
 }
 

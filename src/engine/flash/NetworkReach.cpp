@@ -21,15 +21,6 @@ GInetAddress* MappedIpv4(GInetAddress* address) {
   return g_inet_address_new_from_bytes(bytes + 12, G_SOCKET_FAMILY_IPV4);
 }
 
-void OnResolved(GObject* resolver, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
-  GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(resolver), result, nullptr);
-  bool local = false;
-  for (GList* item = addresses; item; item = item->next) local = local || NetworkReach::IsLocalAddress(G_INET_ADDRESS(item->data));
-  g_resolver_free_addresses(addresses);
-  (*done)(local);
-}
-
 }  // namespace
 
 bool NetworkReach::IsLocalAddress(GInetAddress* address) {
@@ -53,12 +44,32 @@ bool NetworkReach::IsLocalHost(const std::string& host) {
   return local;
 }
 
+struct NetworkReach::Lookup {
+  std::shared_ptr<std::map<std::string, bool>> known;
+  std::string host;
+  std::function<void(bool)> done;
+};
+
+void NetworkReach::OnResolved(GObject* resolver, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
+  GError* error = nullptr;
+  GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(resolver), result, &error);
+  bool local = false;
+  for (GList* item = addresses; item; item = item->next) local = local || IsLocalAddress(G_INET_ADDRESS(item->data));
+  g_resolver_free_addresses(addresses);
+  if (error) g_error_free(error);
+  else (*lookup->known)[lookup->host] = local;
+  lookup->done(local);
+}
+
 void NetworkReach::ResolvesLocal(const std::string& host, GCancellable* cancellable, std::function<void(bool)> done) {
   if (IsLocalHost(host)) return done(true);
   if (g_hostname_is_ip_address(host.c_str())) return done(false);
+  auto known = known_->find(host);
+  if (known != known_->end()) return done(known->second);
   GResolver* resolver = g_resolver_get_default();
-  g_resolver_lookup_by_name_async(resolver, host.c_str(), cancellable, &OnResolved,
-                                  new std::function<void(bool)>(std::move(done)));
+  g_resolver_lookup_by_name_async(resolver, host.c_str(), cancellable, &NetworkReach::OnResolved,
+                                  new Lookup{known_, host, std::move(done)});
   g_object_unref(resolver);
 }
 

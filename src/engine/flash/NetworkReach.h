@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -21,8 +23,15 @@ class NetworkReach {
 
   // Calls |done| with whether |host| is local or any of the addresses it
   // resolves to is (false when it does not resolve: the load then fails by
-  // itself). UI thread.
-  static void ResolvesLocal(const std::string& host, GCancellable* cancellable, std::function<void(bool)> done);
+  // itself). A name's answer is kept for the run: each load would otherwise
+  // wait for a lookup. UI thread.
+  void ResolvesLocal(const std::string& host, GCancellable* cancellable, std::function<void(bool)> done);
+
+ private:
+  struct Lookup;
+  static void OnResolved(GObject* resolver, GAsyncResult* result, gpointer lookup);
+
+  std::shared_ptr<std::map<std::string, bool>> known_ = std::make_shared<std::map<std::string, bool>>();
 };
 
 }  // namespace engine
