@@ -7,6 +7,9 @@ click-input.swf      an input field (10,10)-(390,60) in "_sans" bound to the
                      chat = ""
 click-input-as3.swf  the same with an AVM2 TextField of type "input": on Enter
                      kestruneTyped(field.text), then the field is emptied
+socket.swf           an XMLSocket to FlashVars' host and port: kestruneSocketStatus
+                     ("connected" | "connect failed" | "closed"), sends "hello" once
+                     connected, passes each message to kestruneSocketData(d)
 script-fonts.swf     AVM1: the lines of SCRIPT_FONT_LINES (fields in "宋体"),
 script-fonts-as3.swf AVM2 (fields made by code): each line's font set by its
                      script, the way the line names; 32 px high from y=10, 34 px
@@ -58,6 +61,30 @@ def click_input_movie():
     call_with_stack_value(report, "kestruneTyped")
     report.push("chat", "").set_variable()
     return frame_movie(tags, ready(on_enter(report), "click-input"))
+
+
+def socket_movie():
+    def status(a, text):
+        a.push(text)
+        return call_with_stack_value(a, "kestruneSocketStatus")
+
+    def handler(a, event, params, body):
+        return a.push("s").get_variable().push(event).define_function("", params, body).set_member()
+
+    on_connect = Actions().push("ok").get_variable().if_("connected")
+    status(on_connect, "connect failed").jump("done").label("connected")
+    status(on_connect, "connected").push("hello", 1, "s").get_variable().push("send").call_method().pop()
+    on_connect.label("done")
+    on_data = Actions().push("d").get_variable()
+    call_with_stack_value(on_data, "kestruneSocketData")
+    a = Actions().push("s", 0, "XMLSocket").new_object().set_variable()
+    handler(a, "onConnect", ["ok"], on_connect)
+    handler(a, "onData", ["d"], on_data)
+    handler(a, "onClose", [], status(Actions(), "closed"))
+    # s.connect(host, Number(port))
+    a.push("port").get_variable().push(1, "Number").call_function().push("host").get_variable()
+    a.push(2, "s").get_variable().push("connect").call_method().pop()
+    return frame_movie([], ready(a, "socket"))
 
 
 def new_text_format(a, variable, font):
@@ -179,6 +206,7 @@ def movies():
     return {
         "click-input.swf": click_input_movie(),
         "click-input-as3.swf": click_input_as3_movie(),
+        "socket.swf": socket_movie(),
         "script-fonts.swf": script_fonts_movie(),
         "script-fonts-as3.swf": script_fonts_as3_movie(),
     }

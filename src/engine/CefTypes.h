@@ -183,6 +183,14 @@ struct CefSettings {
   // Frames of other origins get no socket configuration and the relay
   // refuses them. Empty: no page may.
   CefString game_socket_sites;
+  // Servers not in |game_socket_endpoints| are reached once their socket
+  // policy grants it: those a platform page names to its movie, and those
+  // on the page's own host within these ports ("port" or "low-high"
+  // entries, comma-separated). Their master policy is asked for on
+  // |game_socket_policy_port| (0: Flash's 843; tests use a port of their
+  // own).
+  CefString game_socket_ports;
+  int game_socket_policy_port = 0;
   // The engine runtime folder (the web-process extension module, the Flash
   // runtime). Empty: "cef" beside the executable. Tests point it at a
   // runtime of their own.
