@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <utility>
 
 #include "engine/EngineLog.h"
 
@@ -139,6 +140,7 @@ SocketRelay::SocketRelay(std::vector<SocketEndpoint> endpoints, SocketOrigins or
       limits_(limits),
       targets_(targets),
       secret_(std::move(secret)),
+      resolving_(GObjectPtr<GCancellable>::Adopt(g_cancellable_new())),
       context_(g_main_context_new()),
       loop_(g_main_loop_new(context_, FALSE)) {}
 
@@ -237,22 +239,28 @@ void SocketRelay::NotePlatformAddresses() {
       if (SocketPolicyCheck::IsPrivate(literal)) policy_check_->AllowPrivateTargets();
       g_object_unref(literal);
     } else if (!host.empty()) {
-      g_resolver_lookup_by_name_async(g_resolver_get_default(), host.c_str(), nullptr,
-                                      &SocketRelay::OnPlatformResolved, policy_check_.get());
+      g_resolver_lookup_by_name_async(g_resolver_get_default(), host.c_str(), resolving_.get(),
+                                      &SocketRelay::OnPlatformResolved, this);
     }
   }
 }
 
-void SocketRelay::OnPlatformResolved(GObject* resolver, GAsyncResult* result, gpointer check_pointer) {
-  GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(resolver), result, nullptr);
+void SocketRelay::OnPlatformResolved(GObject* resolver, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(resolver), result, &error);
+  // Cancelled: the relay is stopping, its check may be gone.
+  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_clear_error(&error);
   bool found = false;
   for (GList* item = addresses; item; item = item->next) found |= SocketPolicyCheck::IsPrivate(G_INET_ADDRESS(item->data));
   g_resolver_free_addresses(addresses);
-  // The check lives as long as the relay thread's loop runs.
-  if (found) static_cast<SocketPolicyCheck*>(check_pointer)->AllowPrivateTargets();
+  auto* relay = static_cast<SocketRelay*>(self);
+  if (found && !cancelled && relay->policy_check_) relay->policy_check_->AllowPrivateTargets();
 }
 
 void SocketRelay::Shutdown() {
+  g_cancellable_cancel(resolving_.get());
+  policy_check_.reset();  // handshakes still waiting for a policy are dropped
   std::vector<std::shared_ptr<RelayConnection>> open;
   for (const auto& entry : connections_) open.push_back(entry.second);
   for (const auto& connection : open) connection->Abort();
@@ -267,7 +275,6 @@ void SocketRelay::Shutdown() {
   if (counters_.alive > 0)
     LogEngine("WARNING", "Socket relay: " + std::to_string(counters_.alive.load()) + " connections left at shut-down");
   connections_.clear();
-  policy_check_.reset();
   server_.reset();
   client_.reset();
   // What is left to dispatch, but not for ever.
@@ -314,7 +321,11 @@ void SocketRelay::CheckTarget(SoupServerMessage* message, Target target) {
   constexpr int kMostChecking = 64;
   if (checking_ >= kMostChecking)
     return Refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE, "too many policy checks", false);
+  // Dropped with the check when the relay stops first.
   struct Waiting {
+    ~Waiting() {
+      if (finished) g_signal_handler_disconnect(message.get(), finished);
+    }
     GObjectPtr<SoupServerMessage> message;
     gulong finished = 0;
     bool gone = false;
@@ -330,13 +341,13 @@ void SocketRelay::CheckTarget(SoupServerMessage* message, Target target) {
   std::string host = target.host;
   int port = target.port;
   // The check ends before the relay does: Shutdown destroys it first, and
-  // it then runs no callback.
+  // a destroyed check runs no callback.
   policy_check_->Check(
       target.host, target.port, target.movie_host,
       [this, waiting, host, port](bool allowed, const std::string& address_or_reason) {
         --checking_;
         SoupServerMessage* message = waiting->message.get();
-        g_signal_handler_disconnect(message, waiting->finished);
+        g_signal_handler_disconnect(message, std::exchange(waiting->finished, 0));
         if (waiting->gone) return;
         std::string what = host + ":" + std::to_string(port);
         if (allowed) {

@@ -130,6 +130,7 @@ class SocketRelay {
   const std::string secret_;
   int port_ = 0;  // written before Start returns
   RelayCounters counters_;
+  GObjectPtr<GCancellable> resolving_;  // the platform hosts' names
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::thread thread_;
