@@ -176,7 +176,8 @@ struct CefSettings {
   uint32_t background_color = 0;
   // Game servers that pages' Flash sockets may reach: "host:port" entries,
   // comma-separated. The engine relays them through a WebSocket server on
-  // loopback (engine/relay/SocketRelay.h). Empty: no relay.
+  // loopback (engine/relay/SocketRelay.h). Empty: none listed; servers not
+  // listed are still reached after their policy check (below).
   CefString game_socket_endpoints;
   // The platform's sites whose pages may use the game sockets: "host[:port]"
   // entries, comma-separated, each standing for its http and https origin.
