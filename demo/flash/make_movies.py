@@ -36,6 +36,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import game_movies  # noqa: E402
 import plugin_movies  # noqa: E402
 import swf  # noqa: E402
 from swf import Actions, Register  # noqa: E402
@@ -284,6 +285,7 @@ def movies():
         "notflash.swf": png(),
         "asset.png": png(ASSET_SIZE, ASSET_SIZE, ASSET_COLOR),
         **plugin_movies.movies(png),
+        **game_movies.movies(),
     }
 
 

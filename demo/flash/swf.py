@@ -4,7 +4,7 @@ It covers what the demo movie needs and no more: the file header (plain "FWS"
 or zlib "CWS"), the bit-packed records (RECT, MATRIX, colour transforms),
 shapes made of solid-filled polygons, sprites, buttons with condition actions,
 uncompressed PCM sounds, dynamic text fields with device fonts, and an AVM1
-assembler for DoAction and button actions.
+assembler for DoAction and button actions (AVM2 code: avm2.py).
 
 Coordinates passed in are pixels; the writer turns them into twips (1/20 px).
 Every function returns bytes, so a movie is a list of tags joined by `movie()`.
@@ -135,9 +135,10 @@ def movie(tags, width, height, fps, frame_count, version=10, compress=True):
     return b"FWS" + bytes((version,)) + struct.pack("<I", length) + body
 
 
-def file_attributes(use_network=True):
-    """FileAttributes (first tag of a SWF 8+ file): AVM1, no metadata."""
-    return tag(FILE_ATTRIBUTES, struct.pack("<I", 1 if use_network else 0))
+def file_attributes(use_network=True, as3=False):
+    """FileAttributes (first tag of a SWF 8+ file): AVM1, or AVM2 with `as3`;
+    no metadata."""
+    return tag(FILE_ATTRIBUTES, struct.pack("<I", (1 if use_network else 0) | (8 if as3 else 0)))
 
 
 def set_background_color(color):

@@ -118,6 +118,7 @@ void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& se
   // The game's own pages and the platform's main site; not payment, nor
   // anything they embed.
   settings.game_socket_sites = CefString(KESTRUNE_GAME_SOCKET_SITES);
+  settings.game_socket_ports = CefString(KESTRUNE_GAME_SOCKET_PORTS);
 }
 
 void CefManager::Shutdown() {

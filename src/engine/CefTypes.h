@@ -176,13 +176,22 @@ struct CefSettings {
   uint32_t background_color = 0;
   // Game servers that pages' Flash sockets may reach: "host:port" entries,
   // comma-separated. The engine relays them through a WebSocket server on
-  // loopback (engine/relay/SocketRelay.h). Empty: no relay.
+  // loopback (engine/relay/SocketRelay.h). Empty: none listed; servers not
+  // listed are still reached after their policy check (below).
   CefString game_socket_endpoints;
   // The platform's sites whose pages may use the game sockets: "host[:port]"
   // entries, comma-separated, each standing for its http and https origin.
   // Frames of other origins get no socket configuration and the relay
   // refuses them. Empty: no page may.
   CefString game_socket_sites;
+  // Servers not in |game_socket_endpoints| are reached once their socket
+  // policy grants it: those a platform page names to its movie, and those
+  // on the page's own host within these ports ("port" or "low-high"
+  // entries, comma-separated). Their master policy is asked for on
+  // |game_socket_policy_port| (0: Flash's 843; tests use a port of their
+  // own).
+  CefString game_socket_ports;
+  int game_socket_policy_port = 0;
   // The engine runtime folder (the web-process extension module, the Flash
   // runtime). Empty: "cef" beside the executable. Tests point it at a
   // runtime of their own.

@@ -147,8 +147,12 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   // the environment.
   InstallFlashFonts();
   // The relay first: every frame's Flash configuration maps its endpoints.
-  socket_relay_ =
-      SocketRelay::StartForList(settings.game_socket_endpoints.ToString(), settings.game_socket_sites.ToString());
+  SocketTargets targets;
+  targets.enabled = true;
+  if (settings.game_socket_policy_port > 0) targets.policy.master_port = settings.game_socket_policy_port;
+  socket_relay_ = SocketRelay::StartForList(settings.game_socket_endpoints.ToString(),
+                                            settings.game_socket_sites.ToString(), targets);
+  socket_ports_ = ParsePortRanges(settings.game_socket_ports.ToString());
   if (socket_relay_) socket_proxies_ = socket_relay_->Proxies();
   if (!SetUpFlash(command_line, runtime, settings.game_socket_sites.ToString(), why)) return false;
   LogEngine("INFO", "Engine started; extension folder " + runtime + ", data folder " + cache_path_ +
@@ -180,7 +184,9 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
                            platform);
   std::vector<FlashSocketProxy> proxies;
   for (const SocketProxy& proxy : socket_proxies_) proxies.push_back({proxy.host, proxy.port, proxy.url});
-  content_manager_ = flash_->MakeContentManager(proxies, platform);
+  FlashSocketTargets targets;
+  if (socket_relay_) targets = {socket_relay_->TargetBase(), socket_ports_};
+  content_manager_ = flash_->MakeContentManager(proxies, platform, targets);
   std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
   LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
   return true;

@@ -116,6 +116,7 @@ class EngineContext {
   gulong extensions_handler_ = 0;
   std::unique_ptr<SocketRelay> socket_relay_;
   std::vector<SocketProxy> socket_proxies_;
+  std::vector<std::pair<int, int>> socket_ports_;  // where servers not listed may be on the page's host
   std::unique_ptr<SpareView> spare_;
   guint spare_source_ = 0;
   bool spare_asked_ = false;

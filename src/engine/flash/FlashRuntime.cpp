@@ -136,14 +136,91 @@ std::string FlashRuntime::LoaderScript() {
 // list keeps the script from other hosts, the check here from other ports
 // of the same host. It runs before any of the page's own scripts, so
 // |location| is still the frame's own.
+//
+// The emulator matches a movie's socket to its list by exact host and port,
+// and reads the list when it builds the movie's player. So the list is
+// made then, from what the frame's movies are told: every value of their
+// FlashVars, parameters and addresses' queries that is a host, an address,
+// "host:port" or a port, a port going with every host named and with the
+// page's and the movie's own host; and the page's host with each port of
+// the build's ranges. An entry is only a way to ask: the relay connects
+// once the server's policy grants it.
 std::string FlashRuntime::SocketScript(const std::vector<FlashSocketProxy>& proxies,
-                                       const std::vector<std::string>& origins) {
-  return "(function () {\n"
-         "  if (" + StringList(origins) + ".indexOf(location.origin) < 0) return;\n"
-         "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
-         "  var config = player.config = player.config || {};\n"
-         "  config.socketProxy = " + SocketProxyList(proxies) + ";\n"
-         "})();\n";
+                                       const std::vector<std::string>& origins, const FlashSocketTargets& targets) {
+  std::string head = "(function () {\n"
+                     "  if (" + StringList(origins) + ".indexOf(location.origin) < 0) return;\n"
+                     "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
+                     "  var config = player.config = player.config || {};\n"
+                     "  var listed = " + SocketProxyList(proxies) + ";\n";
+  if (targets.base.empty()) return head + "  config.socketProxy = listed;\n})();\n";
+  std::string ranges = "[";
+  for (const auto& [low, high] : targets.ports)
+    ranges += (ranges.size() > 1 ? ",[" : "[") + std::to_string(low) + "," + std::to_string(high) + "]";
+  ranges += "]";
+  return head + "  var BASE = " + JsonString(targets.base) + ", RANGES = " + ranges + R"JS(, MOST = 2048;
+  var HOST = /^(?:[A-Za-z0-9-]+\.)+[A-Za-z0-9-]+$|^localhost$/, PAIR = /^([A-Za-z0-9.-]+):(\d{1,5})$/, PORT = /^\d{1,5}$/;
+  function valuesOf(movie) {
+    var values = [], params = movie.querySelectorAll('param');
+    function query(text) {
+      text.replace(/^[?#]/, '').split('&').forEach(function (item) {
+        var value = item.slice(item.indexOf('=') + 1);
+        try { value = decodeURIComponent(value.replace(/\+/g, ' ')); } catch (e) {}
+        values.push(value.trim());
+      });
+    }
+    for (var i = 0; i < params.length; ++i) {
+      var name = (params[i].getAttribute('name') || '').toLowerCase(), value = params[i].getAttribute('value') || '';
+      if (name === 'flashvars') query(value); else values.push(value.trim());
+    }
+    for (var j = 0; j < movie.attributes.length; ++j) {
+      var attribute = movie.attributes[j];
+      if (attribute.name.toLowerCase() === 'flashvars') query(attribute.value);
+    }
+    return values;
+  }
+  function movieAddress(movie) {
+    var param = movie.querySelector('param[name="movie" i], param[name="src" i]');
+    var text = movie.getAttribute('data') || movie.getAttribute('src') || (param && param.getAttribute('value')) || '';
+    try { return new URL(text, location.href); } catch (e) { return null; }
+  }
+  function found() {
+    var entries = [], seen = {};
+    listed.forEach(function (p) { seen[p.host + ' ' + p.port] = true; });
+    function add(host, port, movieHost) {
+      port = Number(port);
+      if (!(port >= 1 && port <= 65535) || seen[host + ' ' + port] || entries.length >= MOST) return;
+      seen[host + ' ' + port] = true;
+      entries.push({host: host, port: port, proxyUrl: BASE + port + '/' + encodeURIComponent(host) + '/' +
+                                                     encodeURIComponent(movieHost)});
+    }
+    var movies = document.querySelectorAll('object, embed, ruffle-object, ruffle-embed');
+    var firstHost = location.hostname;
+    for (var i = 0; i < movies.length; ++i) {
+      var address = movieAddress(movies[i]);
+      var movieHost = address && address.hostname ? address.hostname : location.hostname;
+      if (i === 0) firstHost = movieHost;
+      var values = valuesOf(movies[i]), hosts = [location.hostname, movieHost], ports = [];
+      if (address) address.searchParams.forEach(function (value) { values.push(value.trim()); });
+      values.forEach(function (value) {
+        var pair = PAIR.exec(value);
+        if (pair) add(pair[1], pair[2], movieHost);
+        else if (PORT.test(value)) ports.push(value);
+        else if (HOST.test(value) && hosts.indexOf(value) < 0) hosts.push(value);
+      });
+      hosts.forEach(function (host) { ports.forEach(function (port) { add(host, port, movieHost); }); });
+    }
+    RANGES.forEach(function (range) {
+      for (var port = range[0]; port <= range[1]; ++port) add(location.hostname, port, firstHost);
+    });
+    return entries;
+  }
+  Object.defineProperty(config, 'socketProxy', {
+    configurable: true, enumerable: true,
+    get: function () { return listed.concat(found()); },
+    set: function (value) { listed = value; },
+  });
+})();
+)JS";
 }
 
 std::vector<std::string> FlashRuntime::UrlPatterns(const std::vector<std::string>& origins) {
@@ -160,15 +237,16 @@ std::vector<std::string> FlashRuntime::UrlPatterns(const std::vector<std::string
 }
 
 GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
-    const std::vector<FlashSocketProxy>& proxies, const std::vector<std::string>& platform_origins) const {
+    const std::vector<FlashSocketProxy>& proxies, const std::vector<std::string>& platform_origins,
+    const FlashSocketTargets& targets) const {
   auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
   // Frames run them in this order: the configuration, the emulator's own
-  // network and the sockets where allowed, then the small loader, so that the emulator finds its whole
-  // configuration whenever the loader starts it.
+  // network and the sockets where allowed, then the small loader, so that
+  // the emulator finds its whole configuration whenever the loader starts it.
   AddScript(manager.get(), ConfigScript() + FlashKeyboard::Script() + FlashInputMethod::Script(), {});
   if (!platform_origins.empty()) {
     std::string platform = FlashNetScheme::FetchScript(platform_origins);
-    if (!proxies.empty()) platform += SocketScript(proxies, platform_origins);
+    if (!proxies.empty() || !targets.base.empty()) platform += SocketScript(proxies, platform_origins, targets);
     AddScript(manager.get(), platform, UrlPatterns(platform_origins));
   }
   AddScript(manager.get(), LoaderScript(), {});

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/GObjectPtr.h"
@@ -15,6 +16,15 @@ struct FlashSocketProxy {
   std::string host;
   int port = 0;
   std::string url;
+};
+
+// Game servers not compiled in: a movie's socket to a host and port its page
+// names to it, or to the page's own host within |ports|, goes to the
+// WebSocket at |base| + "PORT/HOST/MOVIE-HOST", where the relay checks the
+// server's socket policy. Empty |base|: none.
+struct FlashSocketTargets {
+  std::string base;
+  std::vector<std::pair<int, int>> ports;  // inclusive ranges
 };
 
 // The engine's Flash support. The Flash plug-in is gone, so Flash content is
@@ -44,7 +54,8 @@ class FlashRuntime {
   // network (FlashNetScheme) and |proxies|; no other frame learns the
   // relay's addresses. Views share it.
   GObjectPtr<WebKitUserContentManager> MakeContentManager(const std::vector<FlashSocketProxy>& proxies,
-                                                          const std::vector<std::string>& platform_origins) const;
+                                                          const std::vector<std::string>& platform_origins,
+                                                          const FlashSocketTargets& targets = {}) const;
 
   // The script that configures the emulator, run in each frame before the
   // loader. Public for tests.
@@ -52,7 +63,7 @@ class FlashRuntime {
   // The script that gives the emulator |proxies|, run after ConfigScript in
   // the frames of |origins| only. Public for tests.
   static std::string SocketScript(const std::vector<FlashSocketProxy>& proxies,
-                                  const std::vector<std::string>& origins);
+                                  const std::vector<std::string>& origins, const FlashSocketTargets& targets = {});
   // What WebKit's allow list needs to reach the frames of |origins|:
   // "scheme://host/*" (its patterns have no port; SocketScript checks it).
   static std::vector<std::string> UrlPatterns(const std::vector<std::string>& origins);

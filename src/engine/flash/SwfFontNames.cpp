@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/GObjectPtr.h"
+#include "engine/flash/ScriptFontNames.h"
 
 namespace engine {
 namespace {
@@ -17,6 +18,7 @@ constexpr size_t kHeaderSize = 8;  // signature, version, uncompressed length
 constexpr uint32_t kLongestMovie = 64u << 20;
 constexpr unsigned kDefineFont2 = 48;
 constexpr unsigned kDefineFont3 = 75;
+constexpr unsigned kDefineSprite = 39;
 
 uint32_t ReadU32(std::string_view data, size_t at) {
   auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(data[at + i])); };
@@ -108,6 +110,46 @@ std::optional<std::string> RenamedFont(std::string_view font) {
   return renamed;
 }
 
+// A tag's place in a movie's body.
+struct TagAt {
+  unsigned code;
+  size_t header, length;  // the body starts |header| bytes in
+};
+
+// The tag at |at|, which must end by |end|; nothing when it does not.
+std::optional<TagAt> ReadTag(std::string_view body, size_t at, size_t end) {
+  if (at + 2 > end) return std::nullopt;
+  TagAt tag{ReadU16(body, at) >> 6, 2, ReadU16(body, at) & 0x3fu};
+  if (tag.length == 0x3f) {
+    if (at + 6 > end) return std::nullopt;
+    tag.header = 6;
+    tag.length = ReadU32(body, at + 2);
+  }
+  if (tag.length > end - at - tag.header) return std::nullopt;
+  return tag;
+}
+
+// Renames the generic fonts the scripts and texts of the tags from |at| to
+// |end| name, sprites' own tags included, in place; true when any changed.
+bool RenameInScripts(std::string& body, size_t at, size_t end, int depth = 0) {
+  bool changed = false;
+  while (std::optional<TagAt> tag = ReadTag(body, at, end)) {
+    size_t content = at + tag->header;
+    if (tag->code == kDefineSprite && depth == 0 && tag->length >= 4) {
+      changed |= RenameInScripts(body, content + 4, content + tag->length, depth + 1);
+    } else {
+      std::string part = body.substr(content, tag->length);
+      if (ScriptFontNames::RenameInTag(tag->code, part)) {
+        body.replace(content, tag->length, part);
+        changed = true;
+      }
+    }
+    at = content + tag->length;
+    if (tag->code == 0) break;  // End
+  }
+  return changed;
+}
+
 }  // namespace
 
 std::string_view SwfFontNames::FaceFor(std::string_view name) {
@@ -120,46 +162,46 @@ std::string_view SwfFontNames::FaceFor(std::string_view name) {
 
 std::optional<std::string> SwfFontNames::Rewrite(std::string_view swf) {
   std::string inflated;
-  std::optional<std::string_view> body = BodyOf(swf, &inflated);
-  if (!body) return std::nullopt;
-  std::optional<size_t> first = FirstTag(*body);
+  std::optional<std::string_view> read = BodyOf(swf, &inflated);
+  if (!read) return std::nullopt;
+  std::optional<size_t> first = FirstTag(*read);
   if (!first) return std::nullopt;
+  std::string body(*read);
+  bool scripts = RenameInScripts(body, *first, body.size());
   struct Renamed {
     size_t at, size;  // the old tag, header included
     std::string tag;  // the new one
   };
   std::vector<Renamed> renamed;
   size_t at = *first;
-  while (at + 2 <= body->size()) {
-    unsigned code = ReadU16(*body, at) >> 6;
-    size_t header = 2, length = ReadU16(*body, at) & 0x3f;
-    if (length == 0x3f) {
-      if (at + 6 > body->size()) return std::nullopt;
-      header = 6;
-      length = ReadU32(*body, at + 2);
+  while (at < body.size()) {
+    std::optional<TagAt> tag = ReadTag(body, at, body.size());
+    if (!tag) {
+      if (at + 2 > body.size()) break;
+      return std::nullopt;
     }
-    if (length > body->size() - at - header) return std::nullopt;
     std::optional<std::string> font;
-    if (code == kDefineFont2 || code == kDefineFont3) font = RenamedFont(body->substr(at + header, length));
+    if (tag->code == kDefineFont2 || tag->code == kDefineFont3)
+      font = RenamedFont(std::string_view(body).substr(at + tag->header, tag->length));
     if (font) {
-      std::string tag;
-      AppendU16(tag, code << 6 | 0x3f);
-      AppendU32(tag, static_cast<uint32_t>(font->size()));
-      renamed.push_back({at, header + length, tag + *font});
+      std::string header;
+      AppendU16(header, tag->code << 6 | 0x3f);
+      AppendU32(header, static_cast<uint32_t>(font->size()));
+      renamed.push_back({at, tag->header + tag->length, header + *font});
     }
-    at += header + length;
-    if (code == 0) break;  // End
+    at += tag->header + tag->length;
+    if (tag->code == 0) break;  // End
   }
-  if (renamed.empty()) return std::nullopt;
+  if (renamed.empty() && !scripts) return std::nullopt;
   std::string out(swf.substr(0, kHeaderSize));
   out[0] = 'F';
   size_t copied = 0;
   for (const Renamed& font : renamed) {
-    out += body->substr(copied, font.at - copied);
+    out += body.substr(copied, font.at - copied);
     out += font.tag;
     copied = font.at + font.size;
   }
-  out += body->substr(copied);
+  out += body.substr(copied);
   PutU32(out, 4, static_cast<uint32_t>(out.size()));
   return out;
 }

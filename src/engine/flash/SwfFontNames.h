@@ -13,11 +13,12 @@ namespace engine {
 // these three with a built-in Latin font instead (Chinese draws nothing),
 // while every other device font goes to the browser's own text rendering.
 // So movies reach the emulator with those names replaced by the faces they
-// stood for, which the engine's font aliases take to installed families.
-// Pure: bytes in, bytes out.
+// stood for, which the engine's font aliases take to installed families:
+// in their font definitions here, and where their scripts and texts name
+// them (ScriptFontNames). Pure: bytes in, bytes out.
 class SwfFontNames {
  public:
-  // |swf| with its glyph-less generic fonts renamed, uncompressed (FWS);
+  // |swf| with its generic fonts renamed, uncompressed (FWS);
   // nothing when there is none, or the bytes are no movie this can read
   // (LZMA-compressed, damaged), so they pass as they came.
   static std::optional<std::string> Rewrite(std::string_view swf);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,10 @@ struct SocketEndpointList {
 // an entry) and repeats are skipped and listed in |rejected|. White space
 // around entries is trimmed.
 SocketEndpointList ParseSocketEndpoints(std::string_view text);
+
+// Reads a comma-separated list of ports and "low-high" ranges (1-65535);
+// malformed entries are skipped.
+std::vector<std::pair<int, int>> ParsePortRanges(std::string_view text);
 
 // The entries of a comma-separated list, without surrounding white space;
 // empty entries are left out.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <utility>
 
 #include "engine/EngineLog.h"
 
@@ -99,8 +100,8 @@ std::string Describe(const std::vector<SocketEndpoint>& endpoints) {
 }  // namespace
 
 std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endpoints, SocketOrigins origins,
-                                                Limits limits) {
-  if (endpoints.empty()) return nullptr;
+                                                Limits limits, Targets targets) {
+  if (endpoints.empty() && !targets.enabled) return nullptr;
   std::string secret = NewSecret();
   if (secret.empty()) {
     LogEngine("ERROR", "Socket relay not started: no random source");
@@ -109,7 +110,7 @@ std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endp
   limits.buffer_bytes = std::max<size_t>(limits.buffer_bytes, 64 << 10);
   limits.max_message_bytes = std::min(limits.max_message_bytes, limits.buffer_bytes / 2);
   std::unique_ptr<SocketRelay> relay(
-      new SocketRelay(std::move(endpoints), std::move(origins), limits, std::move(secret)));
+      new SocketRelay(std::move(endpoints), std::move(origins), limits, targets, std::move(secret)));
   std::promise<bool> listening;
   std::future<bool> started = listening.get_future();
   relay->thread_ = std::thread(&SocketRelay::Run, relay.get(), &listening);
@@ -117,24 +118,29 @@ std::unique_ptr<SocketRelay> SocketRelay::Start(std::vector<SocketEndpoint> endp
   return relay;
 }
 
-std::unique_ptr<SocketRelay> SocketRelay::StartForList(std::string_view endpoints, std::string_view sites) {
+std::unique_ptr<SocketRelay> SocketRelay::StartForList(std::string_view endpoints, std::string_view sites,
+                                                       Targets targets) {
   SocketEndpointList parsed = ParseSocketEndpoints(endpoints);
   for (const std::string& entry : parsed.rejected)
     LogEngine("WARNING", "Socket relay: skipped the game socket entry \"" + entry + "\"");
   SocketOrigins origins = ParseSocketSites(sites);
   for (const std::string& entry : origins.rejected)
     LogEngine("WARNING", "Socket relay: skipped the site entry \"" + entry + "\"");
-  if (!parsed.endpoints.empty() && origins.origins.empty())
+  if ((!parsed.endpoints.empty() || targets.enabled) && origins.origins.empty())
     LogEngine("WARNING", "Socket relay: no site may use the game sockets");
-  return Start(std::move(parsed.endpoints), std::move(origins));
+  // Servers opened after the release are the platform's pages' to name.
+  if (origins.origins.empty()) targets.enabled = false;
+  return Start(std::move(parsed.endpoints), std::move(origins), Limits(), targets);
 }
 
 SocketRelay::SocketRelay(std::vector<SocketEndpoint> endpoints, SocketOrigins origins, Limits limits,
-                         std::string secret)
+                         Targets targets, std::string secret)
     : endpoints_(std::move(endpoints)),
       origins_(std::move(origins)),
       limits_(limits),
+      targets_(targets),
       secret_(std::move(secret)),
+      resolving_(GObjectPtr<GCancellable>::Adopt(g_cancellable_new())),
       context_(g_main_context_new()),
       loop_(g_main_loop_new(context_, FALSE)) {}
 
@@ -164,6 +170,11 @@ std::vector<SocketProxy> SocketRelay::Proxies() const {
                        "ws://127.0.0.1:" + std::to_string(port_) + "/" + secret_ + "/" + std::to_string(i)});
   }
   return proxies;
+}
+
+std::string SocketRelay::TargetBase() const {
+  if (!targets_.enabled) return std::string();
+  return "ws://127.0.0.1:" + std::to_string(port_) + "/" + secret_ + "/t/";
 }
 
 SocketRelay::Stats SocketRelay::stats() const {
@@ -206,12 +217,50 @@ bool SocketRelay::Listen() {
   g_socket_client_set_timeout(client_.get(), kConnectTimeoutSeconds);
   std::string sites;
   for (const std::string& origin : origins_.origins) sites += (sites.empty() ? "" : ", ") + origin;
+  if (targets_.enabled) {
+    policy_check_ = std::make_unique<SocketPolicyCheck>(targets_.policy);
+    NotePlatformAddresses();
+  }
   LogEngine("INFO", "Socket relay on 127.0.0.1:" + std::to_string(port_) + " for " + Describe(endpoints_) +
-                        "; pages of " + (sites.empty() ? "no site" : sites));
+                        (targets_.enabled ? " and servers whose policy grants it" : "") + "; pages of " +
+                        (sites.empty() ? "no site" : sites));
   return port_ > 0;
 }
 
+// Servers on private addresses are the platform's own only where its sites
+// are on such addresses too (a LAN or a test platform).
+void SocketRelay::NotePlatformAddresses() {
+  for (const std::string& origin : origins_.origins) {
+    GUri* uri = g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) continue;
+    std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    g_uri_unref(uri);
+    if (GInetAddress* literal = g_inet_address_new_from_string(host.c_str())) {
+      if (SocketPolicyCheck::IsPrivate(literal)) policy_check_->AllowPrivateTargets();
+      g_object_unref(literal);
+    } else if (!host.empty()) {
+      g_resolver_lookup_by_name_async(g_resolver_get_default(), host.c_str(), resolving_.get(),
+                                      &SocketRelay::OnPlatformResolved, this);
+    }
+  }
+}
+
+void SocketRelay::OnPlatformResolved(GObject* resolver, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(resolver), result, &error);
+  // Cancelled: the relay is stopping, its check may be gone.
+  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_clear_error(&error);
+  bool found = false;
+  for (GList* item = addresses; item; item = item->next) found |= SocketPolicyCheck::IsPrivate(G_INET_ADDRESS(item->data));
+  g_resolver_free_addresses(addresses);
+  auto* relay = static_cast<SocketRelay*>(self);
+  if (found && !cancelled && relay->policy_check_) relay->policy_check_->AllowPrivateTargets();
+}
+
 void SocketRelay::Shutdown() {
+  g_cancellable_cancel(resolving_.get());
+  policy_check_.reset();  // handshakes still waiting for a policy are dropped
   std::vector<std::shared_ptr<RelayConnection>> open;
   for (const auto& entry : connections_) open.push_back(entry.second);
   for (const auto& connection : open) connection->Abort();
@@ -244,8 +293,8 @@ void SocketRelay::CheckRequest(SoupServer*, SoupServerMessage* message, const ch
   if (!self->origins_.Allows(OriginOf(message)))
     return self->Refuse(message, SOUP_STATUS_FORBIDDEN, "not from a page of the platform's sites", has_body);
   const char* reason = nullptr;
-  if (self->MatchPath(path ? path : "", &reason) < 0)
-    return self->Refuse(message, SOUP_STATUS_NOT_FOUND, reason, has_body);
+  int match = self->MatchPath(path ? path : "", &reason);
+  if (match < 0 && match != kTargetPath) return self->Refuse(message, SOUP_STATUS_NOT_FOUND, reason, has_body);
   if (has_body) return self->Refuse(message, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, "a request with a body", true);
   if (!soup_websocket_server_check_handshake(message, nullptr, nullptr, nullptr, nullptr))
     return self->Refuse(message, SOUP_STATUS_BAD_REQUEST, "not a WebSocket handshake", false);
@@ -259,13 +308,62 @@ void SocketRelay::HandleRequest(SoupServer*, SoupServerMessage* message, const c
                                 gpointer self_pointer) {
   auto* self = static_cast<SocketRelay*>(self_pointer);
   const char* reason = nullptr;
-  int index = self->MatchPath(path ? path : "", &reason);
+  Target target;
+  int index = self->MatchPath(path ? path : "", &reason, &target);
+  if (index == kTargetPath) return self->CheckTarget(message, std::move(target));
   if (index < 0) return self->Refuse(message, SOUP_STATUS_NOT_FOUND, reason, false);
-  self->Accept(message, index);
+  self->Accept(message, index, self->endpoints_[index]);
 }
 
-// "/SECRET/N": the endpoint's index N, or -1 with the reason.
-int SocketRelay::MatchPath(std::string_view path, const char** reason) const {
+// The handshake waits, paused, for the target's policy; no connection to it
+// is made unless the policy grants it.
+void SocketRelay::CheckTarget(SoupServerMessage* message, Target target) {
+  constexpr int kMostChecking = 64;
+  if (checking_ >= kMostChecking)
+    return Refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE, "too many policy checks", false);
+  // Dropped with the check when the relay stops first.
+  struct Waiting {
+    ~Waiting() {
+      if (finished) g_signal_handler_disconnect(message.get(), finished);
+    }
+    GObjectPtr<SoupServerMessage> message;
+    gulong finished = 0;
+    bool gone = false;
+  };
+  auto waiting = std::make_shared<Waiting>();
+  waiting->message = GObjectPtr<SoupServerMessage>::Retain(message);
+  waiting->finished = g_signal_connect_swapped(message, "finished", G_CALLBACK(+[](gpointer gone) {
+                                                 *static_cast<bool*>(gone) = true;
+                                               }),
+                                               &waiting->gone);
+  soup_server_message_pause(message);
+  ++checking_;
+  std::string host = target.host;
+  int port = target.port;
+  // The check ends before the relay does: Shutdown destroys it first, and
+  // a destroyed check runs no callback.
+  policy_check_->Check(
+      target.host, target.port, target.movie_host,
+      [this, waiting, host, port](bool allowed, const std::string& address_or_reason) {
+        --checking_;
+        SoupServerMessage* message = waiting->message.get();
+        g_signal_handler_disconnect(message, std::exchange(waiting->finished, 0));
+        if (waiting->gone) return;
+        std::string what = host + ":" + std::to_string(port);
+        if (allowed) {
+          LogEngine("INFO", "Socket relay: the policy of " + what + " grants the movie's host");
+          Accept(message, -1, SocketEndpoint{address_or_reason, port});  // it answers the handshake
+          return;
+        }
+        Refuse(message, SOUP_STATUS_FORBIDDEN, ("no socket policy for " + what + ": " + address_or_reason).c_str(),
+               false);
+        soup_server_message_unpause(message);
+      });
+}
+
+// "/SECRET/N": the endpoint's index N; "/SECRET/t/PORT/HOST/MOVIE-HOST": a
+// server not listed; else -1 with the reason.
+int SocketRelay::MatchPath(std::string_view path, const char** reason, Target* target) const {
   *reason = "wrong or missing secret";
   if (path.empty() || path.front() != '/') return -1;
   path.remove_prefix(1);
@@ -274,11 +372,34 @@ int SocketRelay::MatchPath(std::string_view path, const char** reason) const {
   *reason = "unlisted endpoint";
   if (slash == std::string_view::npos) return -1;
   std::string_view digits = path.substr(slash + 1);
+  if (digits.substr(0, 2) == "t/") return MatchTarget(digits.substr(2), reason, target);
   if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits.front() == '0')) return -1;
   size_t index = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
   if (error != std::errc() || end != digits.data() + digits.size() || index >= endpoints_.size()) return -1;
   return static_cast<int>(index);
+}
+
+// "PORT/HOST/MOVIE-HOST" of a target path.
+int SocketRelay::MatchTarget(std::string_view rest, const char** reason, Target* target) const {
+  *reason = "not a server's address";
+  if (!targets_.enabled) return -1;
+  std::vector<std::string> parts;
+  for (size_t slash; parts.size() < 2 && (slash = rest.find('/')) != std::string_view::npos; rest.remove_prefix(slash + 1))
+    parts.emplace_back(rest.substr(0, slash));
+  if (parts.size() != 2 || rest.find('/') != std::string_view::npos) return -1;
+  parts.emplace_back(rest);
+  int port = 0;
+  const std::string& digits = parts[0];
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535) return -1;
+  gchar* host = g_uri_unescape_string(parts[1].c_str(), "/");
+  gchar* movie_host = g_uri_unescape_string(parts[2].c_str(), "/");
+  bool ok = host && movie_host && SocketPolicyCheck::IsHostName(host) && SocketPolicyCheck::IsHostName(movie_host);
+  if (ok && target) *target = Target{host, port, movie_host};
+  g_free(host);
+  g_free(movie_host);
+  return ok ? kTargetPath : -1;
 }
 
 void SocketRelay::Refuse(SoupServerMessage* message, unsigned status, const char* reason, bool has_body) {
@@ -292,9 +413,9 @@ void SocketRelay::Refuse(SoupServerMessage* message, unsigned status, const char
   soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
 }
 
-void SocketRelay::Accept(SoupServerMessage* message, int endpoint_index) {
+void SocketRelay::Accept(SoupServerMessage* message, int endpoint_index, const SocketEndpoint& endpoint) {
   auto connection = std::make_shared<RelayConnection>(
-      next_id_++, endpoint_index, endpoints_[endpoint_index], limits_, counters_,
+      next_id_++, endpoint_index, endpoint, limits_, counters_,
       [this](RelayConnection* finished) { OnConnectionFinished(finished); });
   connections_[connection.get()] = connection;
   connection->Start(message, client_.get());
