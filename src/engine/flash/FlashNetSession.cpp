@@ -78,18 +78,56 @@ FlashNetSession::FlashNetSession(WebKitWebContext* context, const std::string& c
     soup_cache_set_max_size(cache_.get(), kCacheSize);
     soup_cache_load(cache_.get());
     soup_session_add_feature(session_.get(), SOUP_SESSION_FEATURE(cache_.get()));
+    g_signal_connect(session_.get(), "request-unqueued", G_CALLBACK(&FlashNetSession::OnLoadEnded), this);
+    g_signal_connect(session_.get(), "request-queued", G_CALLBACK(&FlashNetSession::OnLoadQueued), this);
   }
   webkit_cookie_manager_get_accept_policy(cookies_, nullptr, &FlashNetSession::OnAcceptPolicy,
                                           new std::shared_ptr<WebKitCookieAcceptPolicy>(accept_));
 }
 
 FlashNetSession::~FlashNetSession() {
+  if (save_index_) g_source_remove(save_index_);
+  g_signal_handlers_disconnect_by_data(session_.get(), this);
   soup_session_abort(session_.get());
   if (cache_) {
     // The index is read at the next start; without it the cache starts empty.
     soup_cache_flush(cache_.get());
     soup_cache_dump(cache_.get());
   }
+}
+
+void FlashNetSession::OnLoadQueued(SoupSession*, SoupMessage* message, gpointer self) {
+  g_signal_connect(message, "got-headers", G_CALLBACK(&FlashNetSession::OnHeaders), self);
+}
+
+// An answer that must be asked for again before each use ("max-age=0",
+// "no-cache") is served again unasked by libsoup's cache when it also has a
+// Last-Modified date, which the cache reads for a lifetime of its own guess.
+// Browsers ask the server first. Without that date it asks with the ETag,
+// or, with no ETag either, loads the answer again.
+void FlashNetSession::OnHeaders(SoupMessage* message, gpointer) {
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+  const char* list = soup_message_headers_get_list(headers, "Cache-Control");
+  if (!list || !soup_message_headers_get_one(headers, "Last-Modified")) return;
+  GHashTable* directives = soup_header_parse_param_list(list);
+  const char* max_age = static_cast<const char*>(g_hash_table_lookup(directives, "max-age"));
+  bool stale = g_hash_table_contains(directives, "no-cache") ||
+               (g_hash_table_contains(directives, "max-age") && max_age && g_ascii_strtoll(max_age, nullptr, 10) <= 0);
+  soup_header_free_param_list(directives);
+  if (stale) soup_message_headers_remove(headers, "Last-Modified");
+}
+
+void FlashNetSession::OnLoadEnded(SoupSession*, SoupMessage*, gpointer self) {
+  auto* session = static_cast<FlashNetSession*>(self);
+  if (session->save_index_) g_source_remove(session->save_index_);
+  session->save_index_ = g_timeout_add_seconds(1, &FlashNetSession::OnSaveIndex, session);
+}
+
+gboolean FlashNetSession::OnSaveIndex(gpointer self) {
+  auto* session = static_cast<FlashNetSession*>(self);
+  session->save_index_ = 0;
+  soup_cache_dump(session->cache_.get());
+  return G_SOURCE_REMOVE;
 }
 
 void FlashNetSession::OnAcceptPolicy(GObject* manager, GAsyncResult* result, gpointer data) {

@@ -45,10 +45,17 @@ class FlashNetSession {
 
  private:
   static void OnAcceptPolicy(GObject* manager, GAsyncResult* result, gpointer self);
+  // The cache's index is written a second after the last load ended, not
+  // only at a clean end: a client killed at a logout keeps its cache.
+  static void OnLoadEnded(SoupSession* session, SoupMessage* message, gpointer self);
+  static gboolean OnSaveIndex(gpointer self);
+  static void OnLoadQueued(SoupSession* session, SoupMessage* message, gpointer self);
+  static void OnHeaders(SoupMessage* message, gpointer self);
 
   GObjectPtr<SoupSession> session_;
   GObjectPtr<SoupCache> cache_;
   WebKitCookieManager* cookies_;  // the web context's
+  guint save_index_ = 0;          // the pending write of the cache's index
   // The engine's policy, as read at the start (shared with that read).
   std::shared_ptr<WebKitCookieAcceptPolicy> accept_ =
       std::make_shared<WebKitCookieAcceptPolicy>(WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);

@@ -407,25 +407,44 @@ std::string Get(SoupSession* session, const std::string& url) {
   return text;
 }
 
-// The cache outlives the engine: a new session in the same folder answers
-// a fresh answer of the last without asking.
+// The cache outlives the engine, even one that was killed: a new session in
+// the same folder answers a fresh answer of the last without asking, and
+// asks again for a stale one with its validator.
 TEST(FlashNetSessionTest, TheCacheOutlivesTheSession) {
   test::PageServer site;
-  int asked = 0;
-  site.Handle("/asset", [&asked](SoupServerMessage* message) {
-    ++asked;
+  std::vector<std::string> asked;
+  site.Handle("/fresh", [&asked](SoupServerMessage* message) {
+    asked.push_back("fresh");
     soup_message_headers_append(soup_server_message_get_response_headers(message), "Cache-Control", "max-age=3600");
-    Reply(message, "asset");
+    Reply(message, "fresh");
+  });
+  site.Handle("/stale", [&asked](SoupServerMessage* message) {
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_append(headers, "Cache-Control", "max-age=0");
+    soup_message_headers_append(headers, "ETag", "\"v1\"");
+    soup_message_headers_append(headers, "Last-Modified", "Mon, 01 Jun 2026 00:00:00 GMT");
+    bool known = Text(message, "If-None-Match") == "\"v1\"";
+    asked.push_back(known ? "stale:304" : "stale:200");
+    if (known) return soup_server_message_set_status(message, 304, nullptr);
+    Reply(message, "stale");
   });
   char* dir = g_dir_make_tmp("flash-cache-XXXXXX", nullptr);
   std::string folder = dir;
   g_free(dir);
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   for (int start = 0; start < 2; ++start) {
-    engine::FlashNetSession session(context, folder);
-    EXPECT_EQ(Get(session.session(), site.Url("/asset")), "asset");
+    auto session = std::make_unique<engine::FlashNetSession>(context, folder);
+    EXPECT_EQ(Get(session->session(), site.Url("/fresh")), "fresh");
+    EXPECT_EQ(Get(session->session(), site.Url("/stale")), "stale");
+    // What a killed client leaves: the files as they are a moment after the
+    // loads, no clean shutdown.
+    test::Pump(std::chrono::milliseconds(2500));
+    std::string copy = folder + "-copy-" + std::to_string(start);
+    ASSERT_EQ(std::system(("cp -r '" + folder + "' '" + copy + "'").c_str()), 0);
+    session.reset();
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mv '" + copy + "' '" + folder + "'").c_str()), 0);
   }
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"fresh", "stale:200", "stale:304"}));
   g_object_unref(context);
 }
 
