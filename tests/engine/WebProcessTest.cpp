@@ -11,6 +11,7 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
 #include "engine/WebViewBrowser.h"
 
@@ -92,6 +93,28 @@ TEST_F(WebProcessTest, BrowsersShareAProcessOnlyWithTheirSite) {
   EXPECT_NE(WaitForProcess(other_site), first_process);
   EXPECT_NE(WaitForProcess(unknown), first_process);
   EXPECT_NE(WaitForProcess(unknown), WaitForProcess(other_site));
+}
+
+// A window closed and opened again on the site of a live one (the game
+// window) shares that view's process, which lives on: its closed views go
+// after the fixed time all the same.
+TEST_F(WebProcessTest, ClosedViewsOfALiveProcessAreReleasedInTime) {
+  CefRefPtr<CefBrowser> live = CreateBrowser();
+  LoadAndWait(live, server_->Url("/page"));
+  const int process = WaitForProcess(live);
+  engine::ClosedViews& closed = engine::EngineContext::Get()->closed_views();
+  const size_t kept_before = closed.size();
+  for (int i = 0; i < 10; ++i) {
+    CefRefPtr<CefBrowser> game = CreateBrowser(server_->Url("/other"));
+    ASSERT_EQ(WaitForProcess(game), process);
+    const int alive = client_->alive;
+    game->GetHost()->CloseBrowser(true);
+    ASSERT_TRUE(RunUntil([&] { return client_->alive < alive; }));
+  }
+  EXPECT_GE(closed.size(), kept_before + 10);
+  const int bound_s = engine::ClosedViews::Delays().without_process_ms / 1000;
+  EXPECT_TRUE(RunUntil([&] { return closed.size() == 0; }, bound_s + 5)) << closed.size() << " views still kept";
+  EXPECT_EQ(View(live).web_process_id(), process);
 }
 
 TEST_F(WebProcessTest, KilledProcessIsReportedAndTheReloadKeepsAddressMuteAndFocus) {
