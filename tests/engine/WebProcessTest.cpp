@@ -228,7 +228,8 @@ TEST_F(WebProcessTest, CrossSiteNavigationAndBackWithPingsInFlightAreNoHang) {
 }
 
 // A page showing WebKit's own dialog waits inside a synchronous call for the
-// player: no hang, however long the dialog stays open.
+// player: no hang, however long the dialog stays open, and no pings piling
+// up meanwhile.
 TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
   server_->Add("/leaving", "<html><body style='height:300px'>leaving<script>"
                            "onbeforeunload = (e) => { e.preventDefault(); return e.returnValue = 'stay'; };"
@@ -252,13 +253,20 @@ TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
                          g_signal_connect(view, "print", G_CALLBACK(count), &dialogs)};
     // A print dialog runs modally: it is answered from a timer inside its
     // own loop once the time is up.
+    // It also notes how many pings wait in the paused process: the one sent
+    // as the dialog opened and perhaps one sent just before, not one a
+    // second.
     struct Closer {
+      engine::WebViewBrowser* browser;
       bool fired = false;
-    } closer;
+      int waiting_pings = 0;
+    } closer{&View(browser)};
     guint close_source = g_timeout_add_seconds(
         kJudged.count(),
         [](gpointer data) -> gboolean {
-          static_cast<Closer*>(data)->fired = true;
+          auto* closer = static_cast<Closer*>(data);
+          closer->fired = true;
+          closer->waiting_pings = closer->browser->unanswered_pings();
           GList* windows = gtk_window_list_toplevels();
           for (GList* w = windows; w; w = w->next)
             if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
@@ -281,6 +289,7 @@ TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
     }
     ASSERT_TRUE(RunUntil([&] { return dialogs > 0; }));
     ASSERT_TRUE(RunUntil([&] { return closer.fired; }, kJudged.count() + 10));
+    EXPECT_LE(closer.waiting_pings, 2);
     test::Pump(std::chrono::seconds(1));  // whatever the watch did meanwhile has been heard
     EXPECT_TRUE(client_->terminations.empty());
     EXPECT_EQ(View(browser).web_process_id(), process);
