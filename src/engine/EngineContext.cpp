@@ -10,9 +10,10 @@
 #include "engine/GpuDevice.h"
 #include "engine/PreferredLanguages.h"
 #include "engine/SpareView.h"
+#include "engine/WebProcessEnvironment.h"
+#include "engine/WebProcessSandbox.h"
 #include "engine/WebViewBrowser.h"
 #include "engine/flash/FlashFiles.h"
-#include "engine/flash/FlashFonts.h"
 #include "engine/flash/FlashNetScheme.h"
 #include "engine/relay/SocketRelay.h"
 
@@ -145,16 +146,9 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
 
   std::string runtime = RuntimeDirectory(settings);
   webkit_web_context_set_web_extensions_directory(context, runtime.c_str());
-  if (!settings.no_sandbox) {
-    webkit_web_context_set_sandbox_enabled(context, TRUE);
-    // The sandbox skips an extension folder outside the usual places unless
-    // it is named here.
-    webkit_web_context_add_path_to_sandbox(context, runtime.c_str(), TRUE);
-  }
+  EnableSandbox(runtime);
   extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
   download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
-  // Before any web process starts: they take the font configuration from
-  // the environment.
   InstallFlashFonts();
   // The relay first: every frame's Flash configuration maps its endpoints.
   socket_relay_ =
@@ -181,7 +175,6 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
     return false;
   }
   std::string folder = flash_->folder();
-  FlashRuntime::TuneWebAssembly();  // Before any web process starts.
   flash_->Register(context_.get());
   FlashNetScheme::Register(context_.get());
   std::vector<FlashSocketProxy> proxies;
@@ -194,19 +187,25 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
   return true;
 }
 
-void EngineContext::InstallFlashFonts() {
-  // A folder of its own: a sandbox lets web processes read it, and nothing
-  // else of the data folder.
-  std::string folder = cache_path_.empty() ? std::string() : JoinPath(cache_path_, "Fonts");
-  if (folder.empty()) {
-    gchar* temporary = g_dir_make_tmp("kestrune-fonts-XXXXXX", nullptr);
-    folder = temporary ? temporary : "";
-    g_free(temporary);
-  }
+// The web processes' sandbox, whatever the settings' no_sandbox says: that
+// switch is the other engine's, whose sandbox this engine does not have.
+void EngineContext::EnableSandbox(const std::string& runtime) {
   std::string why;
-  std::string path = folder.empty() ? std::string() : FlashFonts::Install(folder, &why);
-  if (path.empty()) {
-    LogEngine("WARNING", "Device fonts without the Windows names: " + why);
+  if (!WebProcessSandbox::Available(&why)) {
+    LogEngine("WARNING", "Web processes run without WebKit's sandbox: " + why);
+    return;
+  }
+  webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+  // The sandbox skips an extension folder outside the usual places unless
+  // it is named here.
+  webkit_web_context_add_path_to_sandbox(context_.get(), runtime.c_str(), TRUE);
+}
+
+void EngineContext::InstallFlashFonts() {
+  // Written, and named in the environment, before any thread started.
+  const std::string& folder = WebProcessEnvironment::FontFolder();
+  if (folder.empty()) {
+    LogEngine("WARNING", "Device fonts without the Windows names: " + WebProcessEnvironment::FontProblem());
     return;
   }
   if (webkit_web_context_get_sandbox_enabled(context_.get()))

@@ -101,6 +101,9 @@ class EngineContext {
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
   // False when the plug-in path switch names a folder without a runtime.
   bool SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, std::string* why);
+  // Web processes in WebKit's sandbox where the machine runs it; the module
+  // folder |runtime| is readable inside.
+  void EnableSandbox(const std::string& runtime);
   // Device-font names of Flash movies for the web processes (FlashFonts).
   void InstallFlashFonts();
   static gboolean OnPrepareSpare(gpointer self);
