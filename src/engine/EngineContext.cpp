@@ -8,6 +8,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/GpuDevice.h"
+#include "engine/MessageCodec.h"
 #include "engine/PreferredLanguages.h"
 #include "engine/SpareView.h"
 #include "engine/WebProcessEnvironment.h"
@@ -119,8 +120,14 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   options_.composite = HasGpuRenderNode();
   argv_ = command_line.GetArgv();
   cache_path_ = settings.cache_path.ToString();
+  // WebKit's sandbox binds the data folders into the web processes, which
+  // then cannot start without them: a folder that cannot be made keeps the
+  // data in memory, as nothing could be kept there anyway.
+  if (!cache_path_.empty() && g_mkdir_with_parents(cache_path_.c_str(), 0700) != 0) {
+    LogEngine("WARNING", "The data folder " + cache_path_ + " cannot be made: website data stays in memory");
+    cache_path_.clear();
+  }
   std::string cache_dir = cache_path_.empty() ? std::string() : JoinPath(cache_path_, "Cache");
-  if (!cache_path_.empty()) g_mkdir_with_parents(cache_path_.c_str(), 0700);
 
   // Website data (local storage, IndexedDB, ...) and the HTTP cache under the
   // cache path; an empty path keeps everything in memory only.
@@ -148,6 +155,7 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   webkit_web_context_set_web_extensions_directory(context, runtime.c_str());
   EnableSandbox(runtime);
   extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
+  log_handler_ = g_signal_connect(context, "user-message-received", G_CALLBACK(&OnLogLine), nullptr);
   download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
   InstallFlashFonts();
   // The relay first: every frame's Flash configuration maps its endpoints.
@@ -223,18 +231,30 @@ EngineContext::~EngineContext() {
   if (context_) {
     if (download_handler_) g_signal_handler_disconnect(context_.get(), download_handler_);
     if (extensions_handler_) g_signal_handler_disconnect(context_.get(), extensions_handler_);
+    if (log_handler_) g_signal_handler_disconnect(context_.get(), log_handler_);
   }
   LogEngine("INFO", "Engine shut down");
 }
 
 void EngineContext::OnInitializeExtensions(WebKitWebContext* context, gpointer self) {
   auto* engine = static_cast<EngineContext*>(self);
-  // The render side gets the log file and the browser's command line.
+  // The render side gets the log file and the browser's command line. A
+  // sandboxed one cannot reach the file: it forwards its lines instead.
+  const std::string log = webkit_web_context_get_sandbox_enabled(context) ? std::string() : EngineLog::Get().path();
   GVariantBuilder argv;
   g_variant_builder_init(&argv, G_VARIANT_TYPE("as"));
   for (const auto& arg : engine->argv_) g_variant_builder_add(&argv, "s", arg.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new("(sas)", EngineLog::Get().path().c_str(), &argv));
+      context, g_variant_new("(sas)", log.c_str(), &argv));
+}
+
+gboolean EngineContext::OnLogLine(WebKitWebContext*, WebKitUserMessage* message, gpointer) {
+  const char* name = webkit_user_message_get_name(message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!name || std::string(name) != kLogLine) return FALSE;
+  if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING))
+    EngineLog::Get().WriteForwarded(g_variant_get_string(parameters, nullptr));
+  return TRUE;
 }
 
 void EngineContext::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {

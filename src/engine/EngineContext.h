@@ -99,6 +99,8 @@ class EngineContext {
   bool Create(const CefSettings& settings, const CefCommandLine& command_line, std::string* why);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
+  // A sandboxed web process's log line (see EngineLog::Forward).
+  static gboolean OnLogLine(WebKitWebContext* context, WebKitUserMessage* message, gpointer);
   // False when the plug-in path switch names a folder without a runtime.
   bool SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, std::string* why);
   // Web processes in WebKit's sandbox where the machine runs it; the module
@@ -121,6 +123,7 @@ class EngineContext {
   std::vector<WebViewBrowser*> browsers_;  // not owned; each removes itself
   gulong download_handler_ = 0;
   gulong extensions_handler_ = 0;
+  gulong log_handler_ = 0;
   std::unique_ptr<SocketRelay> socket_relay_;
   std::vector<SocketProxy> socket_proxies_;
   std::unique_ptr<SpareView> spare_;

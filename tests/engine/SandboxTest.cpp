@@ -1,5 +1,6 @@
 // Web processes run in WebKit's sandbox: a page's process cannot read the
-// player's files. Run twice: on this machine, which runs the sandbox, and
+// player's files, and its log lines reach the engine log through the browser
+// process. Run twice: on this machine, which runs the sandbox, and
 // with no bubblewrap to be found (KESTRUNE_TEST_SANDBOX=off), where the
 // engine says so once and runs without.
 #include <glib.h>
@@ -21,6 +22,11 @@ constexpr char kWithout[] = "Web processes run without WebKit's sandbox";
 bool SandboxExpected() {
   const char* mode = g_getenv("KESTRUNE_TEST_SANDBOX");
   return !mode || std::string(mode) != "off";
+}
+
+std::string ReadLog() {
+  std::ifstream file(engine::EngineLog::Get().path());
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -61,8 +67,14 @@ TEST_F(SandboxTest, APagesProcessCannotReadThePlayersFiles) {
   EXPECT_TRUE(PageOpens(browser, "/etc/fonts/fonts.conf"));
   g_unlink(marker.c_str());
 
-  std::ifstream file(engine::EngineLog::Get().path());
-  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The web process's own log lines reach the log all the same (after its
+  // answer: they go their own way).
+  const std::string heard = "The render process opens " + marker + ": " + (sandboxed ? "no" : "yes");
+  std::string log;
+  EXPECT_TRUE(RunUntil([&] {
+    log = ReadLog();
+    return log.find(heard) != std::string::npos;
+  })) << engine::EngineLog::Get().path() << ": " << log;
   EXPECT_EQ(Count(log, kWithout), sandboxed ? 0u : 1u) << log;
   if (!sandboxed) {
     EXPECT_NE(log.find(std::string(kWithout) + ": bubblewrap (bwrap) is not installed"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "engine/CefDOMNode.h"
 #include "engine/CefProcessMessage.h"
 #include "engine/CefV8.h"
+#include "engine/EngineLog.h"
 #include "engine/render/RenderProcessApp.h"
 #include "engine/TestMessages.h"
 
@@ -101,6 +102,8 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler {
       const int fd = open(args->GetString(0).ToString().c_str(), O_RDONLY | O_CLOEXEC);
       reply->GetArgumentList()->SetBool(0, fd >= 0);
       if (fd >= 0) close(fd);
+      engine::LogEngine("INFO", "The render process opens " + args->GetString(0).ToString() + ": " +
+                                    (fd >= 0 ? "yes" : "no"));
       frame->SendProcessMessage(PID_BROWSER, reply);
       return true;
     }
