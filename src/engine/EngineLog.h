@@ -16,7 +16,8 @@ namespace engine {
 //
 // The log names the addresses the player visits, their id among them, so the
 // file is the player's alone (0600). The browser process and its web
-// processes append to the same file; it is kept to kMaxBytes, and each
+// processes append to the same file (those in WebKit's sandbox, which cannot
+// reach it, through the browser process); it is kept to kMaxBytes, and each
 // start of the client keeps only the previous run's log beside it (".1").
 class EngineLog {
  public:
