@@ -140,9 +140,13 @@ int SetId(const CommandLine& line) {
     std::fputs("kestrune: no folder for the identity: neither HOME nor XDG_CONFIG_HOME is set\n", stderr);
     return 1;
   }
-  // The file name the account had stays unless a new one is given.
-  std::u16string file_name = line.has_file_name ? line.file_name
-                                                : platform::GetPrivateProfileString(u"vopa", u"filename", u"", path);
+  // The file name the account had stays unless a new one is given: the one
+  // of the file a start reads now, which before the first --set-id is the
+  // identity shipped with the program.
+  std::u16string file_name =
+      line.has_file_name ? line.file_name
+                         : platform::GetPrivateProfileString(
+                               u"vopa", u"filename", u"", platform::ConfigFile(platform::GetProgramFolder(), line.profile));
   std::string error;
   if (!platform::WriteIdentityFile(path, line.uid, file_name, &error)) {
     std::fprintf(stderr, "kestrune: the identity was not saved: %s\n", error.c_str());

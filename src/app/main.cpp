@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
   std::u16string data_folder = command_line.profile.empty()
                                    ? manager->DefaultDataFolder()
                                    : platform::EngineDataFolder(platform::GetProgramFolder(), command_line.profile);
+  // The environment is changed only while this is the process's one thread
+  // of ours: the account's socket below starts GLib's thread pool, the engine
+  // GTK's threads and the socket relay. (JavaScriptCore's memory scavenger
+  // starts as its library loads and never reads the environment.)
+  if (command_line.action == CommandLine::Action::kRun) manager->PrepareWebProcessEnvironment(data_folder);
   // One client per account: a second engine on its data folder would spoil it.
   AccountInstance instance;
   int exit_code = 0;

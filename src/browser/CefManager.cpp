@@ -9,6 +9,7 @@
 #include "engine/CefLifecycle.h"
 #include "engine/CefTypes.h"
 #include "engine/UiTaskRunner.h"
+#include "engine/WebProcessEnvironment.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
@@ -87,6 +88,17 @@ std::u16string CefManager::DefaultDataFolder() const {
   return platform::EngineDataFolder(platform::GetProgramFolder());
 }
 
+namespace {
+
+std::u16string CachePath(const std::u16string& data_folder) { return data_folder + u"CefLocalStorage"; }
+
+}  // namespace
+
+void CefManager::PrepareWebProcessEnvironment(const std::u16string& data_folder) {
+  // The client always asks for Flash (ClientApp's switches).
+  engine::WebProcessEnvironment::Prepare(platform::ToUtf8(CachePath(data_folder)), true);
+}
+
 bool CefManager::Initialize(const std::u16string& data_folder, CefSettings& settings) {
   offscreen_rendering_ = false;
   CefMainArgs args;  // The engine reads the process's own command line.
@@ -110,7 +122,7 @@ void CefManager::FillSettings(const std::u16string& data_folder, CefSettings& se
                  platform::ToUtf8(data_folder).c_str());
   }
   settings.no_sandbox = 1;
-  settings.cache_path = CefString(data_folder + u"CefLocalStorage");
+  settings.cache_path = CefString(CachePath(data_folder));
   settings.log_file = CefString(data_folder + u"cef.log");
   settings.multi_threaded_message_loop = 1;
   settings.windowless_rendering_enabled = offscreen_rendering_ ? 1 : 0;

@@ -30,6 +30,11 @@ class CefManager : public virtual base::SupportWeakCallback {
   // writable by the player (an installed client).
   std::u16string DefaultDataFolder() const;
 
+  // Main thread, in the browser process, before anything starts a thread:
+  // sets what the engine's web processes take from the environment for the
+  // engine data folder |data_folder|.
+  void PrepareWebProcessEnvironment(const std::u16string& data_folder);
+
   // Main thread. False in an engine sub-process and when the engine does not
   // start; the settings are filled only in the browser process. From here
   // on the engine posts its UI-thread tasks to the UI loop (thread 0).

@@ -10,6 +10,7 @@
 #include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
 #include "engine/TaskQueue.h"
+#include "engine/WebProcessEnvironment.h"
 #include "engine/WebProcessModules.h"
 
 namespace {
@@ -62,15 +63,20 @@ CefRefPtr<CefCommandLine> CommandLineOf(const CefMainArgs& args) {
   return CefCommandLine::CreateFromArgv(static_cast<int>(pointers.size()), pointers.data());
 }
 
-bool StartContext(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app) {
-  engine::SetProcessRole(engine::ProcessRole::kBrowser);
-  engine::SetMainThreadToCurrent();
+// The browser process's command line with the switches |app| adds.
+CefRefPtr<CefCommandLine> BrowserCommandLine(const CefMainArgs& args, CefRefPtr<CefApp> app) {
   CefRefPtr<CefCommandLine> command_line = CommandLineOf(args);
   if (app) {
     app->OnBeforeCommandLineProcessing(CefString(), command_line);
     CefSchemeRegistrar registrar;
     app->OnRegisterCustomSchemes(&registrar);
   }
+  return command_line;
+}
+
+bool StartContext(const CefSettings& settings, CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> command_line) {
+  engine::SetProcessRole(engine::ProcessRole::kBrowser);
+  engine::SetMainThreadToCurrent();
   for (const auto& [name, value] : command_line->GetSwitches())
     engine::LogEngine("INFO", "Switch " + name.ToString() + (value.empty() ? "" : "=" + value.ToString()));
   std::string why = "The web context could not be created";
@@ -99,9 +105,13 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
   g_start_error = {};
   engine::EngineLog::Rotate(settings.log_file.ToString());
   engine::EngineLog::Get().Open(settings.log_file.ToString(), settings.log_severity);
+  CefRefPtr<CefCommandLine> command_line = BrowserCommandLine(args, app);
+  // Still without threads: GTK starts its own as it opens the display.
+  engine::WebProcessEnvironment::Prepare(settings.cache_path.ToString(),
+                                         !command_line->GetSwitchValue("ppapi-flash-path").empty());
   if (!OpenX11Display() ||
       !engine::CheckWebProcessModules(engine::EngineContext::RuntimeDirectory(settings), &g_start_error.details) ||
-      !StartContext(args, settings, app)) {
+      !StartContext(settings, app, command_line)) {
     if (g_start_error.failure == CefStartFailure::kNone) g_start_error.failure = CefStartFailure::kEngine;
     engine::LogEngine("ERROR", "The engine could not start: " + g_start_error.details);
     engine::EngineLog::Get().Close();

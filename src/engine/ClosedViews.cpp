@@ -26,13 +26,15 @@ ClosedViews::~ClosedViews() {
 
 void ClosedViews::Keep(GObject* view, int pid) {
   Kept& kept = kept_.emplace_back(Kept{this, GObjectPtr<GObject>::Retain(view)});
+  kept.deadline =
+      g_timeout_add(static_cast<guint>(delays_.without_process_ms), &ClosedViews::OnDeadline, &kept);
   bool ended = false;
   kept.pidfd = OpenProcess(pid, &ended);
   if (kept.pidfd >= 0) {
     kept.source = g_unix_fd_add(kept.pidfd, G_IO_IN, &ClosedViews::OnProcessEnded, &kept);
-    return;
+  } else if (ended) {
+    ReleaseAfter(kept, delays_.after_process_end_ms);
   }
-  ReleaseAfter(kept, ended ? delays_.after_process_end_ms : delays_.without_process_ms);
 }
 
 gboolean ClosedViews::OnProcessEnded(gint, GIOCondition, gpointer data) {
@@ -54,6 +56,13 @@ gboolean ClosedViews::OnRelease(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean ClosedViews::OnDeadline(gpointer data) {
+  auto* kept = static_cast<Kept*>(data);
+  kept->deadline = 0;
+  kept->owner->Release(kept);
+  return G_SOURCE_REMOVE;
+}
+
 void ClosedViews::Release(Kept* kept) {
   Clear(*kept);
   kept_.remove_if([kept](const Kept& each) { return &each == kept; });
@@ -61,8 +70,10 @@ void ClosedViews::Release(Kept* kept) {
 
 void ClosedViews::Clear(Kept& kept) {
   if (kept.source) g_source_remove(kept.source);
+  if (kept.deadline) g_source_remove(kept.deadline);
   if (kept.pidfd >= 0) close(kept.pidfd);
   kept.source = 0;
+  kept.deadline = 0;
   kept.pidfd = -1;
   kept.view.reset();
 }

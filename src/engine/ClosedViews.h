@@ -16,9 +16,12 @@ namespace engine {
 // alive, not that its view is: a page kept alive past its view by another
 // outstanding answer sends the callback to a widget that is gone, and the
 // browser process crashes. Every such answer comes, or is cancelled, by the
-// time the page's web process has ended. So a closed view is released only
-// after its process has ended, and a grace period for the cancellations to
-// run; a view whose process is unknown is released after a fixed time.
+// time the page's web process has ended. So a closed view is released once
+// its process has ended, after a grace period for the cancellations to run.
+// A process may serve live views too (one process per site), and then ends
+// only with the session: every view is therefore released after a fixed time
+// at the latest, by which its page's outstanding answers have come. A view
+// whose process is unknown waits for that time.
 // UI thread only.
 class ClosedViews {
  public:
@@ -34,8 +37,9 @@ class ClosedViews {
   ClosedViews(const ClosedViews&) = delete;
   ClosedViews& operator=(const ClosedViews&) = delete;
 
-  // Keeps a reference to |view| until the web process |pid| has ended. A
-  // process that cannot be watched (0: unknown) is waited for the fixed time.
+  // Keeps a reference to |view| until the web process |pid| has ended, for
+  // the fixed time at most. A process that cannot be watched (0: unknown)
+  // is waited for the fixed time.
   void Keep(GObject* view, int pid);
   size_t size() const { return kept_.size(); }
 
@@ -44,10 +48,12 @@ class ClosedViews {
     ClosedViews* owner;
     GObjectPtr<GObject> view;
     int pidfd = -1;
-    guint source = 0;
+    guint source = 0;    // the process watch, then the grace period
+    guint deadline = 0;  // the fixed time
   };
   static gboolean OnProcessEnded(gint fd, GIOCondition, gpointer kept);
   static gboolean OnRelease(gpointer kept);
+  static gboolean OnDeadline(gpointer kept);
   void ReleaseAfter(Kept& kept, int delay_ms);
   void Release(Kept* kept);
   static void Clear(Kept& kept);

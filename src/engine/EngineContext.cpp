@@ -8,11 +8,13 @@
 
 #include "engine/EngineLog.h"
 #include "engine/GpuDevice.h"
+#include "engine/MessageCodec.h"
 #include "engine/PreferredLanguages.h"
 #include "engine/SpareView.h"
+#include "engine/WebProcessEnvironment.h"
+#include "engine/WebProcessSandbox.h"
 #include "engine/WebViewBrowser.h"
 #include "engine/flash/FlashFiles.h"
-#include "engine/flash/FlashFonts.h"
 #include "engine/flash/FlashNetScheme.h"
 #include "engine/relay/SocketOrigins.h"
 #include "engine/relay/SocketRelay.h"
@@ -108,8 +110,14 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
   options_.composite = HasGpuRenderNode();
   argv_ = command_line.GetArgv();
   cache_path_ = settings.cache_path.ToString();
+  // WebKit's sandbox binds the data folders into the web processes, which
+  // then cannot start without them: a folder that cannot be made keeps the
+  // data in memory, as nothing could be kept there anyway.
+  if (!cache_path_.empty() && g_mkdir_with_parents(cache_path_.c_str(), 0700) != 0) {
+    LogEngine("WARNING", "The data folder " + cache_path_ + " cannot be made: website data stays in memory");
+    cache_path_.clear();
+  }
   std::string cache_dir = cache_path_.empty() ? std::string() : JoinPath(cache_path_, "Cache");
-  if (!cache_path_.empty()) g_mkdir_with_parents(cache_path_.c_str(), 0700);
 
   // Website data (local storage, IndexedDB, ...) and the HTTP cache under the
   // cache path; an empty path keeps everything in memory only.
@@ -135,16 +143,10 @@ bool EngineContext::Create(const CefSettings& settings, const CefCommandLine& co
 
   std::string runtime = RuntimeDirectory(settings);
   webkit_web_context_set_web_extensions_directory(context, runtime.c_str());
-  if (!settings.no_sandbox) {
-    webkit_web_context_set_sandbox_enabled(context, TRUE);
-    // The sandbox skips an extension folder outside the usual places unless
-    // it is named here.
-    webkit_web_context_add_path_to_sandbox(context, runtime.c_str(), TRUE);
-  }
+  EnableSandbox(runtime);
   extensions_handler_ = g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(&OnInitializeExtensions), this);
+  log_handler_ = g_signal_connect(context, "user-message-received", G_CALLBACK(&OnLogLine), nullptr);
   download_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(&OnDownloadStarted), this);
-  // Before any web process starts: they take the font configuration from
-  // the environment.
   InstallFlashFonts();
   // The relay first: every frame's Flash configuration maps its endpoints.
   SocketTargets targets;
@@ -176,7 +178,6 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
     return false;
   }
   std::string folder = flash_->folder();
-  FlashRuntime::TuneWebAssembly();  // Before any web process starts.
   flash_->Register(context_.get());
   // Movies' loads serve the platform's frames only, as the sockets do.
   std::vector<std::string> platform = ParseSocketSites(platform_sites).origins;
@@ -192,19 +193,25 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
   return true;
 }
 
-void EngineContext::InstallFlashFonts() {
-  // A folder of its own: a sandbox lets web processes read it, and nothing
-  // else of the data folder.
-  std::string folder = cache_path_.empty() ? std::string() : JoinPath(cache_path_, "Fonts");
-  if (folder.empty()) {
-    gchar* temporary = g_dir_make_tmp("kestrune-fonts-XXXXXX", nullptr);
-    folder = temporary ? temporary : "";
-    g_free(temporary);
-  }
+// The web processes' sandbox, whatever the settings' no_sandbox says: that
+// switch is the other engine's, whose sandbox this engine does not have.
+void EngineContext::EnableSandbox(const std::string& runtime) {
   std::string why;
-  std::string path = folder.empty() ? std::string() : FlashFonts::Install(folder, &why);
-  if (path.empty()) {
-    LogEngine("WARNING", "Device fonts without the Windows names: " + why);
+  if (!WebProcessSandbox::Available(&why)) {
+    LogEngine("WARNING", "Web processes run without WebKit's sandbox: " + why);
+    return;
+  }
+  webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+  // The sandbox skips an extension folder outside the usual places unless
+  // it is named here.
+  webkit_web_context_add_path_to_sandbox(context_.get(), runtime.c_str(), TRUE);
+}
+
+void EngineContext::InstallFlashFonts() {
+  // Written, and named in the environment, before any thread started.
+  const std::string& folder = WebProcessEnvironment::FontFolder();
+  if (folder.empty()) {
+    LogEngine("WARNING", "Device fonts without the Windows names: " + WebProcessEnvironment::FontProblem());
     return;
   }
   if (webkit_web_context_get_sandbox_enabled(context_.get()))
@@ -222,18 +229,30 @@ EngineContext::~EngineContext() {
   if (context_) {
     if (download_handler_) g_signal_handler_disconnect(context_.get(), download_handler_);
     if (extensions_handler_) g_signal_handler_disconnect(context_.get(), extensions_handler_);
+    if (log_handler_) g_signal_handler_disconnect(context_.get(), log_handler_);
   }
   LogEngine("INFO", "Engine shut down");
 }
 
 void EngineContext::OnInitializeExtensions(WebKitWebContext* context, gpointer self) {
   auto* engine = static_cast<EngineContext*>(self);
-  // The render side gets the log file and the browser's command line.
+  // The render side gets the log file and the browser's command line. A
+  // sandboxed one cannot reach the file: it forwards its lines instead.
+  const std::string log = webkit_web_context_get_sandbox_enabled(context) ? std::string() : EngineLog::Get().path();
   GVariantBuilder argv;
   g_variant_builder_init(&argv, G_VARIANT_TYPE("as"));
   for (const auto& arg : engine->argv_) g_variant_builder_add(&argv, "s", arg.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new("(sas)", EngineLog::Get().path().c_str(), &argv));
+      context, g_variant_new("(sas)", log.c_str(), &argv));
+}
+
+gboolean EngineContext::OnLogLine(WebKitWebContext*, WebKitUserMessage* message, gpointer) {
+  const char* name = webkit_user_message_get_name(message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!name || std::string(name) != kLogLine) return FALSE;
+  if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING))
+    EngineLog::Get().WriteForwarded(g_variant_get_string(parameters, nullptr));
+  return TRUE;
 }
 
 void EngineContext::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {

@@ -93,10 +93,15 @@ class EngineContext {
   bool Create(const CefSettings& settings, const CefCommandLine& command_line, std::string* why);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
+  // A sandboxed web process's log line (see EngineLog::Forward).
+  static gboolean OnLogLine(WebKitWebContext* context, WebKitUserMessage* message, gpointer);
   // False when the plug-in path switch names a folder without a runtime.
   // |platform_sites|: the platform's sites (CefSettings::game_socket_sites).
   bool SetUpFlash(const CefCommandLine& command_line, const std::string& runtime, const std::string& platform_sites,
                   std::string* why);
+  // Web processes in WebKit's sandbox where the machine runs it; the module
+  // folder |runtime| is readable inside.
+  void EnableSandbox(const std::string& runtime);
   // Device-font names of Flash movies for the web processes (FlashFonts).
   void InstallFlashFonts();
   static gboolean OnPrepareSpare(gpointer self);
@@ -114,6 +119,7 @@ class EngineContext {
   std::vector<WebViewBrowser*> browsers_;  // not owned; each removes itself
   gulong download_handler_ = 0;
   gulong extensions_handler_ = 0;
+  gulong log_handler_ = 0;
   std::unique_ptr<SocketRelay> socket_relay_;
   std::vector<SocketProxy> socket_proxies_;
   std::vector<std::pair<int, int>> socket_ports_;  // where servers not listed may be on the page's host

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -70,10 +71,24 @@ bool EngineLog::Open(const std::string& path, cef_log_severity_t severity) {
     full_ = false;
     path_ = path;
   }
+  InstallHandlers(severity);
+  return true;
+}
+
+void EngineLog::Forward(std::function<void(const std::string& line)> forward, cef_log_severity_t severity) {
+  Close();
+  if (!forward || severity == LOGSEVERITY_DISABLE) return;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    forward_ = std::move(forward);
+  }
+  InstallHandlers(severity);
+}
+
+void EngineLog::InstallHandlers(cef_log_severity_t severity) {
   auto levels = static_cast<GLogLevelFlags>(LevelMask(severity));
   for (const char* domain : kDomains)
     handlers_.emplace_back(domain, g_log_set_handler(domain, levels, reinterpret_cast<GLogFunc>(&EngineLog::Handler), this));
-  return true;
 }
 
 void EngineLog::Close() {
@@ -82,11 +97,41 @@ void EngineLog::Close() {
   std::lock_guard<std::mutex> hold(lock_);
   if (file_) fclose(file_);
   file_ = nullptr;
+  forward_ = nullptr;
   path_.clear();
 }
 
 void EngineLog::Write(const char* domain, const char* level, const char* message) {
+  char stamp[32];
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  strftime(stamp, sizeof stamp, "%m%d/%H%M%S", &local);
+  // The id as this process's namespace numbers it (in a sandbox, its own).
+  const std::string line = std::string("[") + stamp + ":" + std::to_string(getpid()) + ":" + level + ":" +
+                           (domain ? domain : "") + "] " + (message ? message : "");
+  std::function<void(const std::string&)> forward;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!forward_) {
+      Append(line);
+      return;
+    }
+    forward = forward_;
+  }
+  // Outside the lock: forwarding may log itself.
+  forward(line);
+}
+
+void EngineLog::WriteForwarded(const std::string& line) {
+  std::string one = line.substr(0, kMaxForwardedLine);
+  for (char& c : one)
+    if (c == '\n' || c == '\r') c = ' ';
   std::lock_guard<std::mutex> hold(lock_);
+  Append(one);
+}
+
+void EngineLog::Append(const std::string& line) {
   if (!file_ || full_) return;
   // Every process of the run appends to this file: its size, not what this
   // process wrote, is what is bounded.
@@ -98,13 +143,7 @@ void EngineLog::Write(const char* domain, const char* level, const char* message
     fflush(file_);
     return;
   }
-  char stamp[32];
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  strftime(stamp, sizeof stamp, "%m%d/%H%M%S", &local);
-  fprintf(file_, "[%s:%d:%s:%s] %s\n", stamp, static_cast<int>(getpid()), level, domain ? domain : "",
-          message ? message : "");
+  fprintf(file_, "%s\n", line.c_str());
   fflush(file_);
 }
 

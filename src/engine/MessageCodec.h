@@ -50,6 +50,9 @@ inline constexpr char kPageProcess[] = "kestrune-engine:page-process";
 // Browser → render, answered at once from the web process's main thread; no
 // parameters and not a process message.
 inline constexpr char kProcessPing[] = "kestrune-engine:ping";
+// Render half to the web context: one line of a sandboxed web process's log
+// (a string), for the browser process to write to the engine log.
+inline constexpr char kLogLine[] = "kestrune-engine:log-line";
 
 bool IsEngineMessage(const char* name);
 

@@ -7,6 +7,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/MessageCodec.h"
+#include "engine/WebProcessId.h"
 
 namespace engine {
 
@@ -53,7 +54,10 @@ gboolean SpareView::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gp
   if (name && std::string(name) == kPageProcess) {
     FrameRef ref;
     CefRefPtr<CefProcessMessage> decoded = DecodeMessage(name, webkit_user_message_get_parameters(message), &ref);
-    if (decoded) spare->pid_ = decoded->GetArgumentList()->GetInt(0);
+    if (decoded) {
+      CefRefPtr<CefListValue> args = decoded->GetArgumentList();
+      spare->pid_ = ProcessIdHere(args->GetInt(0), args->GetString(1).ToString());
+    }
   }
   // Held with its reference: a message that waits for a reply gets it from
   // the browser.

@@ -73,6 +73,7 @@ void WebProcessWatch::DialogOpened() {
   ForgetPings();
   dialog_open_ = true;
   unresponsive_since_ = 0;
+  SendPing(g_get_monotonic_time());
 }
 
 void WebProcessWatch::Committed(const std::string& url) {
@@ -111,12 +112,12 @@ void WebProcessWatch::Tick() {
     unresponsive_since_ = 0;
     return;
   }
-  const gint64 now = g_get_monotonic_time();
-  SendPing(now);
   if (dialog_open_) {
     unresponsive_since_ = 0;
     return;
   }
+  const gint64 now = g_get_monotonic_time();
+  SendPing(now);
   const bool unresponsive = !webkit_web_view_get_is_web_process_responsive(view_.get()) ||
                             now - unanswered_since_ >= gint64{kPingTimeoutMs} * 1000;
   if (!unresponsive) {
@@ -139,6 +140,7 @@ bool WebProcessWatch::ViewShown() const {
 
 void WebProcessWatch::SendPing(gint64 now) {
   if (unanswered_since_ == 0) unanswered_since_ = now;
+  ++pings_out_;
   WebKitUserMessage* ping = webkit_user_message_new(kProcessPing, nullptr);
   webkit_web_view_send_message_to_page(view_.get(), ping, nullptr, &WebProcessWatch::OnPingAnswered,
                                        GUINT_TO_POINTER(ping_serial_));
@@ -154,6 +156,7 @@ void WebProcessWatch::OnPingAnswered(GObject* view, GAsyncResult* result, gpoint
       answer || g_error_matches(error, WEBKIT_USER_MESSAGE_ERROR, WEBKIT_USER_MESSAGE_UNHANDLED_MESSAGE);
   g_clear_error(&error);
   auto* watch = static_cast<WebProcessWatch*>(g_object_get_data(view, kWatchKey));
+  if (watch) --watch->pings_out_;
   if (!watch || !answered || GPOINTER_TO_UINT(serial) != watch->ping_serial_) return;
   watch->unanswered_since_ = 0;
   watch->dialog_open_ = false;

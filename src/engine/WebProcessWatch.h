@@ -28,7 +28,8 @@ namespace engine {
 // nothing. While the page shows a dialog (script dialogs, before-unload,
 // print) its process waits for the player inside a synchronous call and
 // cannot answer: the watch pauses from the dialog's start until the process
-// answers a ping sent after it.
+// answers the one ping sent as the dialog opened, and sends no other
+// meanwhile (they would only pile up in the waiting process).
 class WebProcessWatch {
  public:
   static constexpr int kTickMs = 1000;
@@ -52,6 +53,8 @@ class WebProcessWatch {
   int pid() const { return pid_; }
   // The process ended and no page has been committed since.
   bool ended() const { return ended_; }
+  // Pings sent whose answer (or failure) has not come yet.
+  int unanswered_pings() const { return pings_out_; }
 
  private:
   static gboolean OnTick(gpointer self);
@@ -75,6 +78,7 @@ class WebProcessWatch {
   gulong dialog_handlers_[2] = {};
   guint ping_serial_ = 0;          // pings of an earlier serial answer nothing
   gint64 unanswered_since_ = 0;    // the first ping since the last answer; 0: none
+  int pings_out_ = 0;              // sent, not come back
   bool dialog_open_ = false;       // paused until a ping of this serial is answered
   gint64 unresponsive_since_ = 0;  // 0: responsive (or not shown)
 };

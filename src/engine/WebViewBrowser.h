@@ -84,6 +84,8 @@ class WebViewBrowser : public CefBrowser, public CefBrowserHost {
   // The process serving the page; 0 while none is known (none started yet,
   // or it ended).
   int web_process_id() const { return process_ ? process_->pid() : 0; }
+  // Pings of the process watch still waiting for their answer (tests).
+  int unanswered_pings() const { return process_ ? process_->unanswered_pings() : 0; }
   void LoadMainFrameURL(const CefString& url);
   void SendToPage(BrowserFrame& frame, const CefProcessMessage& message);
   // The page's web process is gone (it ended, or another one took the page

@@ -6,6 +6,7 @@
 
 #include "engine/EngineCallbacks.h"
 #include "engine/EngineLog.h"
+#include "engine/WebProcessId.h"
 #include "engine/WebViewBrowser.h"
 #include "engine/WebOrigin.h"
 #include "engine/flash/FlashNetScheme.h"
@@ -427,7 +428,7 @@ void WebViewEvents::HandleEngineMessage(WebViewBrowser& browser, const char* nam
   }
   CefRefPtr<CefListValue> args = message->GetArgumentList();
   if (kind == kPageProcess) {
-    browser.OnPageProcess(args->GetInt(0));
+    browser.OnPageProcess(ProcessIdHere(args->GetInt(0), args->GetString(1).ToString()));
     return;
   }
   CefRefPtr<BrowserFrame> frame(browser.FrameFor(ref));

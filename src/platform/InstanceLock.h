@@ -8,7 +8,9 @@ namespace platform {
 
 // One running client per engine data folder: two engines on one folder would
 // spoil each other's cookies and storage. The first start holds an exclusive
-// lock on "instance.lock" in the folder and listens on a local socket there;
+// lock on "instance.lock" in the folder and listens on a local socket there
+// (or, for a folder too deep for a socket path, in the player's runtime
+// folder, $XDG_RUNTIME_DIR);
 // a later start that finds the lock held asks the holder, through that socket,
 // to bring its windows to the front, and ends. The kernel drops the lock with
 // its holder, so a crashed client leaves nothing that blocks the next start.
@@ -32,11 +34,13 @@ class InstanceLock {
 
   // Runs |raise| on the main loop for every later start of the same account;
   // false when the socket cannot be set up (later starts then find no one to
-  // ask and give up). Main thread.
+  // ask and give up). Requests are read without blocking the main loop.
+  // Main thread.
   bool Listen(std::function<void()> raise);
 
  private:
   struct Listener;
+  struct Request;
 
   InstanceLock(int lock_fd, std::string socket_path);
 

@@ -151,11 +151,26 @@ class ClientRun:
                     "x-scheme-handler/https=kestrune-test-browser.desktop\n")
         env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                    XDG_DATA_DIRS="/usr/share", GIO_USE_VFS="local")
+        # A session bus of the run's own. One shared through the display
+        # would keep the accessibility bus the first run started, in that
+        # run's home, which goes with it: WebKit's sandbox cannot reach it.
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             capture_output=True, text=True, env=env).stdout.split()
+        self.session_bus_pid = int(bus[1]) if len(bus) == 2 else None
+        if self.session_bus_pid:
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+        subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         return env
 
     def close(self):
         for process in (*self.more_clients, self.demo, self.window_manager):
             stop(process)
+        if self.session_bus_pid:
+            try:
+                os.kill(self.session_bus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         shutil.rmtree(self.root, ignore_errors=True)
 
     # Reading the demo server's request log.

@@ -172,15 +172,18 @@ class Options(unittest.TestCase):
         home = os.path.join(self.folder, "home")
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "cfg"))
         kestrune = os.path.join(self.folder, "kestrune")
+        with open(os.path.join(self.folder, "config.ini"), "w", encoding="utf-8") as f:
+            f.write("[vopa]\nuid=1\nfilename=shipped\n")
         for args in (["--set-id", "10086", "--filename", "s1"], ["--profile", "alt", "--set-id", " 7 ", "--filename", "s2"],
-                     ["--profile", "alt", "--set-id", "8"]):
+                     ["--profile", "alt", "--set-id", "8"], ["--profile", "new", "--set-id", "9"]):
             result = subprocess.run([kestrune, *args], env=env, capture_output=True, text=True, timeout=60)
             self.assertEqual(result.returncode, 0, result.stderr)
-        with open(os.path.join(home, "cfg", "kestrune", "config.ini"), encoding="utf-8") as f:
-            self.assertEqual(f.read(), "[vopa]\nuid=10086\nfilename=s1\n")
-        # A second --set-id keeps the file name the account had.
-        with open(os.path.join(home, "cfg", "kestrune", "profiles", "alt", "config.ini"), encoding="utf-8") as f:
-            self.assertEqual(f.read(), "[vopa]\nuid=8\nfilename=s2\n")
+        # A --set-id without --filename keeps the file name a start would
+        # have read: the account's own (alt), else the shipped one (new).
+        for path, identity in (("config.ini", "uid=10086\nfilename=s1"), ("profiles/alt/config.ini", "uid=8\nfilename=s2"),
+                               ("profiles/new/config.ini", "uid=9\nfilename=shipped")):
+            with open(os.path.join(home, "cfg", "kestrune", path), encoding="utf-8") as f:
+                self.assertEqual(f.read(), "[vopa]\n%s\n" % identity, path)
         result = subprocess.run([kestrune, "--set-id", "a\nb"], env=env, capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertIn("one line", result.stderr)

@@ -44,24 +44,26 @@ class TwoAccounts(unittest.TestCase):
         ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(name)).split()
         return ids[0] if ids else None
 
-    def start_account(self, name, uid, reports_before):
+    def start_account(self, name, uid, file_name, reports_before):
         client = self.session.launch("--profile", name)
-        self.session.wait_request(name + "'s access page", r"^/game/s/wdAccess/\?name=vopa&uid=%s&suid=s-%s$"
-                                  % (uid, name))
+        self.session.wait_request(name + "'s access page", r"^/game/s/wdAccess/\?name=vopa&uid=%s&suid=%s$"
+                                  % (uid, file_name))
         wait_for(name + "'s start window", lambda: "Kestrune (%s)" % name in visible_windows())
         cookies = wait_for(name + "'s report", lambda: (lambda c: c if len(c) > reports_before else None)(
             self.visitor_cookies()))
         return client, cookies[-1]
 
     def test_accounts_side_by_side(self):
-        for name, uid in (("alice", "alice1"), ("bob", "bob2")):
-            result = self.kestrune("--profile", name, "--set-id", uid, "--filename", "s-" + name)
+        # Bob's first identity names no file: the shipped one's ("demo") stays.
+        for name, options in (("alice", ["--set-id", "alice1", "--filename", "s-alice"]), ("bob", ["--set-id", "bob2"])):
+            result = self.kestrune("--profile", name, *options)
             self.assertEqual(result.returncode, 0, result.stderr)
-        config = os.path.join(self.session.env["XDG_CONFIG_HOME"], "kestrune", "profiles", "alice", "config.ini")
-        with open(config, encoding="utf-8") as f:
-            self.assertEqual(f.read(), "[vopa]\nuid=alice1\nfilename=s-alice\n")
+        for name, identity in (("alice", "uid=alice1\nfilename=s-alice"), ("bob", "uid=bob2\nfilename=demo")):
+            config = os.path.join(self.session.env["XDG_CONFIG_HOME"], "kestrune", "profiles", name, "config.ini")
+            with open(config, encoding="utf-8") as f:
+                self.assertEqual(f.read(), "[vopa]\n%s\n" % identity, name)
 
-        alice, alice_cookie = self.start_account("alice", "alice1", 0)
+        alice, alice_cookie = self.start_account("alice", "alice1", "s-alice", 0)
         # The task bar shows the client's icon (here from the program folder).
         icon = subprocess.run(["xprop", "-id", self.window_id("Kestrune (alice)"), "_NET_WM_ICON"],
                               capture_output=True, text=True).stdout
@@ -79,7 +81,7 @@ class TwoAccounts(unittest.TestCase):
         self.assertIsNone(alice.poll())
 
         # Bob's client runs beside alice's, without her cookie.
-        bob, bob_cookie = self.start_account("bob", "bob2", len(self.visitor_cookies()))
+        bob, bob_cookie = self.start_account("bob", "bob2", "demo", len(self.visitor_cookies()))
         first_bob_load = [c for c in self.session.cookies(r"^/game/s/wdAccess/\?name=vopa&uid=bob2&")][0]
         self.assertNotIn("kestrune_visitor", first_bob_load)
         self.assertNotEqual(bob_cookie, alice_cookie)

@@ -1,9 +1,11 @@
-// Views of closed browsers are kept until their web process has ended.
+// Views of closed browsers are kept until their web process has ended, for
+// a fixed time at most.
 #include <glib-object.h>
 #include <glib.h>
 #include <signal.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/ClosedViews.h"
@@ -63,20 +65,34 @@ std::chrono::milliseconds RunUntil(Done done, std::chrono::milliseconds limit = 
 
 constexpr engine::ClosedViews::Delays kDelays{200, 600};
 
-TEST(ClosedViewsTest, AViewIsReleasedOnlyAfterItsProcessHasEnded) {
-  engine::ClosedViews closed(kDelays);
-  ChildProcess process;
-  WatchedObject view;
-  closed.Keep(view.get(), process.pid());
-  view.Drop();
-  // Longer than either delay: the process, not the time, holds the view.
-  RunUntil([] { return false; }, std::chrono::milliseconds(900));
-  EXPECT_TRUE(view.alive());
-  process.End();
-  std::chrono::milliseconds waited = RunUntil([&] { return !view.alive(); });
-  EXPECT_FALSE(view.alive());
-  EXPECT_GE(waited.count(), 150) << "released without the grace period after the process's end";
-  EXPECT_EQ(closed.size(), 0u);
+// A process that ends while its view is kept frees it after the grace
+// period; one that lives on (it serves live views of the same site) holds
+// it for the fixed time only.
+TEST(ClosedViewsTest, AViewIsReleasedAfterItsProcessHasEndedOrAtTheFixedTime) {
+  const struct {
+    const char* what;
+    int process_ends_after_ms;  // -1: outlives the view
+    int released_not_before_ms;
+  } kCases[] = {{"process ends", 100, 100 + 150}, {"process lives on", -1, 550}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    engine::ClosedViews closed(kDelays);
+    ChildProcess process;
+    WatchedObject view;
+    closed.Keep(view.get(), process.pid());
+    view.Drop();
+    if (c.process_ends_after_ms >= 0) {
+      RunUntil([] { return false; }, std::chrono::milliseconds(c.process_ends_after_ms));
+      EXPECT_TRUE(view.alive());
+      process.End();
+    }
+    Clock::time_point start = Clock::now() - std::chrono::milliseconds(std::max(c.process_ends_after_ms, 0));
+    RunUntil([&] { return !view.alive(); });
+    EXPECT_FALSE(view.alive());
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
+              c.released_not_before_ms);
+    EXPECT_EQ(closed.size(), 0u);
+  }
 }
 
 // A process that has ended already needs only the grace period; one that is

@@ -13,6 +13,9 @@ inline constexpr char kFocus[] = "Focus";
 // Asks the render process how many frames of the browser it knows; the
 // answer has the same name and the count as its argument.
 inline constexpr char kFrames[] = "Frames";
+// Asks the render process to open the file its argument names for reading;
+// the answer has the same name and whether that worked.
+inline constexpr char kOpenFile[] = "OpenFile";
 
 // The bridge's extension text, byte for byte as the client registers it: its
 // "native function" declarations stand inside arrow functions and blocks.

@@ -1,6 +1,9 @@
 // The render-process application object of the engine tests, loaded by
 // WebKit's web processes from the test runtime folder. It answers the test's
 // messages and implements a small page bridge over CefRegisterExtension.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "engine/CefDOMNode.h"
 #include "engine/CefProcessMessage.h"
 #include "engine/CefV8.h"
+#include "engine/EngineLog.h"
 #include "engine/render/RenderProcessApp.h"
 #include "engine/TestMessages.h"
 
@@ -90,6 +94,16 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler {
     if (message->GetName() == CefString(test::kFrames)) {
       CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(test::kFrames);
       reply->GetArgumentList()->SetInt(0, static_cast<int>(browser->GetFrameIdentifiers().size()));
+      frame->SendProcessMessage(PID_BROWSER, reply);
+      return true;
+    }
+    if (message->GetName() == CefString(test::kOpenFile)) {
+      CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(test::kOpenFile);
+      const int fd = open(args->GetString(0).ToString().c_str(), O_RDONLY | O_CLOEXEC);
+      reply->GetArgumentList()->SetBool(0, fd >= 0);
+      if (fd >= 0) close(fd);
+      engine::LogEngine("INFO", "The render process opens " + args->GetString(0).ToString() + ": " +
+                                    (fd >= 0 ? "yes" : "no"));
       frame->SendProcessMessage(PID_BROWSER, reply);
       return true;
     }

@@ -11,6 +11,7 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineLog.h"
 #include "engine/WebViewBrowser.h"
 
@@ -92,6 +93,28 @@ TEST_F(WebProcessTest, BrowsersShareAProcessOnlyWithTheirSite) {
   EXPECT_NE(WaitForProcess(other_site), first_process);
   EXPECT_NE(WaitForProcess(unknown), first_process);
   EXPECT_NE(WaitForProcess(unknown), WaitForProcess(other_site));
+}
+
+// A window closed and opened again on the site of a live one (the game
+// window) shares that view's process, which lives on: its closed views go
+// after the fixed time all the same.
+TEST_F(WebProcessTest, ClosedViewsOfALiveProcessAreReleasedInTime) {
+  CefRefPtr<CefBrowser> live = CreateBrowser();
+  LoadAndWait(live, server_->Url("/page"));
+  const int process = WaitForProcess(live);
+  engine::ClosedViews& closed = engine::EngineContext::Get()->closed_views();
+  const size_t kept_before = closed.size();
+  for (int i = 0; i < 10; ++i) {
+    CefRefPtr<CefBrowser> game = CreateBrowser(server_->Url("/other"));
+    ASSERT_EQ(WaitForProcess(game), process);
+    const int alive = client_->alive;
+    game->GetHost()->CloseBrowser(true);
+    ASSERT_TRUE(RunUntil([&] { return client_->alive < alive; }));
+  }
+  EXPECT_GE(closed.size(), kept_before + 10);
+  const int bound_s = engine::ClosedViews::Delays().without_process_ms / 1000;
+  EXPECT_TRUE(RunUntil([&] { return closed.size() == 0; }, bound_s + 5)) << closed.size() << " views still kept";
+  EXPECT_EQ(View(live).web_process_id(), process);
 }
 
 TEST_F(WebProcessTest, KilledProcessIsReportedAndTheReloadKeepsAddressMuteAndFocus) {
@@ -205,7 +228,8 @@ TEST_F(WebProcessTest, CrossSiteNavigationAndBackWithPingsInFlightAreNoHang) {
 }
 
 // A page showing WebKit's own dialog waits inside a synchronous call for the
-// player: no hang, however long the dialog stays open.
+// player: no hang, however long the dialog stays open, and no pings piling
+// up meanwhile.
 TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
   server_->Add("/leaving", "<html><body style='height:300px'>leaving<script>"
                            "onbeforeunload = (e) => { e.preventDefault(); return e.returnValue = 'stay'; };"
@@ -229,13 +253,20 @@ TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
                          g_signal_connect(view, "print", G_CALLBACK(count), &dialogs)};
     // A print dialog runs modally: it is answered from a timer inside its
     // own loop once the time is up.
+    // It also notes how many pings wait in the paused process: the one sent
+    // as the dialog opened and perhaps one sent just before, not one a
+    // second.
     struct Closer {
+      engine::WebViewBrowser* browser;
       bool fired = false;
-    } closer;
+      int waiting_pings = 0;
+    } closer{&View(browser)};
     guint close_source = g_timeout_add_seconds(
         kJudged.count(),
         [](gpointer data) -> gboolean {
-          static_cast<Closer*>(data)->fired = true;
+          auto* closer = static_cast<Closer*>(data);
+          closer->fired = true;
+          closer->waiting_pings = closer->browser->unanswered_pings();
           GList* windows = gtk_window_list_toplevels();
           for (GList* w = windows; w; w = w->next)
             if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
@@ -258,6 +289,7 @@ TEST_F(WebProcessTest, DialogsLeftOpenAreNoHang) {
     }
     ASSERT_TRUE(RunUntil([&] { return dialogs > 0; }));
     ASSERT_TRUE(RunUntil([&] { return closer.fired; }, kJudged.count() + 10));
+    EXPECT_LE(closer.waiting_pings, 2);
     test::Pump(std::chrono::seconds(1));  // whatever the watch did meanwhile has been heard
     EXPECT_TRUE(client_->terminations.empty());
     EXPECT_EQ(View(browser).web_process_id(), process);

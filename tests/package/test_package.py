@@ -125,6 +125,8 @@ class Package(unittest.TestCase):
         for binary in binaries:
             for library in needed_libraries(os.path.join(self.tree, binary)):
                 self.assertTrue(depends & packages_of(library), "%s: %s" % (binary, library))
+        # What the web processes' sandbox runs them with.
+        self.assertLessEqual({"bubblewrap", "xdg-dbus-proxy"}, depends)
 
         # The program folder keeps the client's layout; what does not depend on
         # the architecture is reached through links into /usr/share/kestrune,

@@ -75,6 +75,12 @@ std::string FlashFonts::FontConfigXml(const std::string& system_config) {
 }
 
 std::string FlashFonts::Install(const std::string& folder, std::string* why) {
+  std::string path = Write(folder, why);
+  if (!path.empty()) g_setenv("FONTCONFIG_FILE", path.c_str(), TRUE);
+  return path;
+}
+
+std::string FlashFonts::Write(const std::string& folder, std::string* why) {
   std::string path = folder + "/" + kFileName;
   // A file of ours from an earlier run is the system's configuration no more.
   const char* current = g_getenv("FONTCONFIG_FILE");
@@ -86,7 +92,6 @@ std::string FlashFonts::Install(const std::string& folder, std::string* why) {
     g_clear_error(&error);
     return std::string();
   }
-  g_setenv("FONTCONFIG_FILE", path.c_str(), TRUE);
   return path;
 }
 

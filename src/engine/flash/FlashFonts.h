@@ -32,10 +32,13 @@ class FlashFonts {
 
   // Writes the file into |folder| (made if missing) and points the
   // environment's FONTCONFIG_FILE at it, for web processes started from now
-  // on. The path of the file, or empty (and the reason in |why|) when it
-  // could not be written; device text then falls back to the system's own
-  // matches.
+  // on; only while the process has no other thread (see
+  // WebProcessEnvironment). The path of the file, or empty (and the reason
+  // in |why|) when it could not be written; device text then falls back to
+  // the system's own matches.
   static std::string Install(const std::string& folder, std::string* why);
+  // Writes the file only; its path or empty, as Install.
+  static std::string Write(const std::string& folder, std::string* why);
 
   // The emulator's configuration entries (JavaScript object members, each
   // line ending in ","): device text through the canvas.

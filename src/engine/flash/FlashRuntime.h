@@ -44,7 +44,9 @@ class FlashRuntime {
   static std::unique_ptr<FlashRuntime> Load(const std::string& folder, std::string* why);
 
   // Tunes the script engine of the web processes started from now on for
-  // the emulator's WebAssembly. A setting the player made stays.
+  // the emulator's WebAssembly. A setting the player made stays. Changes the
+  // environment: only while the process has no other thread (see
+  // WebProcessEnvironment).
   static void TuneWebAssembly();
 
   // Serves the folder to the pages of |context|.

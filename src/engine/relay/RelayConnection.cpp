@@ -74,7 +74,7 @@ RelayConnection::RelayConnection(int id, int endpoint_index, SocketEndpoint endp
 
 RelayConnection::~RelayConnection() {
   if (flow_) flow_->SetWriteObserver(nullptr);
-  if (linger_timeout_) g_source_remove(linger_timeout_);
+  StopLingerTimer();
   DisconnectWebSocket();
   ReleaseMessage();
   CloseTcp();
@@ -389,23 +389,34 @@ void RelayConnection::ShutdownTcpWhenFlushed() {
   }
   StopTcpIo();
   linger_cancellable_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
-  linger_timeout_ = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kLingerSeconds, &StopLingering,
-                                               g_object_ref(linger_cancellable_.get()), g_object_unref);
+  // On the relay's own loop, like every source of the connection; the
+  // connection removes it at the latest in its destructor.
+  linger_timer_ = g_timeout_source_new_seconds(kLingerSeconds);
+  g_source_set_callback(linger_timer_, &StopLingering, this, nullptr);
+  g_source_attach(linger_timer_, g_main_context_get_thread_default());
   g_tcp_connection_set_graceful_disconnect(G_TCP_CONNECTION(tcp_.get()), TRUE);
   tcp_lingering_ = true;
   g_io_stream_close_async(G_IO_STREAM(tcp_.get()), G_PRIORITY_DEFAULT, linger_cancellable_.get(), &OnTcpClosed,
                           Hold(this));
 }
 
-gboolean RelayConnection::StopLingering(gpointer cancellable) {
-  g_cancellable_cancel(G_CANCELLABLE(cancellable));
+gboolean RelayConnection::StopLingering(gpointer self) {
+  auto* connection = static_cast<RelayConnection*>(self);
+  g_source_unref(std::exchange(connection->linger_timer_, nullptr));
+  g_cancellable_cancel(connection->linger_cancellable_.get());
   return G_SOURCE_REMOVE;
+}
+
+void RelayConnection::StopLingerTimer() {
+  if (!linger_timer_) return;
+  g_source_destroy(linger_timer_);
+  g_source_unref(std::exchange(linger_timer_, nullptr));
 }
 
 void RelayConnection::OnTcpClosed(GObject* tcp, GAsyncResult* result, gpointer ref) {
   Ref self = Take(ref);
   g_io_stream_close_finish(G_IO_STREAM(tcp), result, nullptr);
-  if (self->linger_timeout_) g_source_remove(std::exchange(self->linger_timeout_, 0));
+  self->StopLingerTimer();
   self->tcp_lingering_ = false;
   self->FinishIfClosed();
 }

@@ -120,7 +120,8 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   void ShutdownTcpWhenFlushed();
   void StopTcpIo();
   void CloseTcp();
-  static gboolean StopLingering(gpointer cancellable);
+  static gboolean StopLingering(gpointer self);
+  void StopLingerTimer();
   static void OnTcpClosed(GObject* tcp, GAsyncResult* result, gpointer ref);
   void OnMessageTooLarge();
   static gboolean FailTooLarge(gpointer ref);
@@ -165,7 +166,7 @@ class RelayConnection : public std::enable_shared_from_this<RelayConnection> {
   size_t to_page_bytes_ = 0;    // handed to libsoup, not yet written
   std::deque<size_t> to_page_frames_;  // bytes of each of those frames not yet written
   GObjectPtr<GCancellable> linger_cancellable_;  // the graceful close
-  guint linger_timeout_ = 0;
+  GSource* linger_timer_ = nullptr;  // while the graceful close may go on
   bool tcp_eof_ = false;        // the server has no more to send
   bool tcp_closed_ = false;      // nothing more is relayed to or from the server
   bool tcp_lingering_ = false;  // closed, waiting for the server's end of stream

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/EngineLog.h"
+#include "engine/WebProcessId.h"
 #include "engine/render/FocusTracker.h"
 #include "engine/render/ScriptContext.h"
 #include "engine/render/ScriptExtension.h"
@@ -87,6 +88,7 @@ void RenderEngine::AnnounceProcess(PageBrowser& browser) {
   // page: its log and its hang watch need it.
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(kPageProcess);
   message->GetArgumentList()->SetInt(0, static_cast<int>(getpid()));
+  message->GetArgumentList()->SetString(1, OwnPidNamespace());
   SendToBrowser(browser, FrameRef{-1, true, std::string()}, *message);
 }
 

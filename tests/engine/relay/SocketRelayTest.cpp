@@ -9,6 +9,7 @@
 #include <memory>
 #include <regex>
 
+#include "engine/relay/RelayConnection.h"
 #include "engine/relay/SocketRelay.h"
 #include "engine/relay/RelayTestSupport.h"
 
@@ -326,6 +327,37 @@ TEST_F(SocketRelayTest, ThePageClosingFirstEndsTheServersStreamAfterEverything) 
       EXPECT_TRUE(RunUntil([&] { return page.closed() && relay_->stats().connections == 0; }));
       relay_.reset();
     }
+  }
+}
+
+// After the page's close the relay waits for the server's end of stream on
+// its own loop: the server ends it, or the wait runs out. (The test runs
+// under G_DEBUG=fatal-criticals: a timer removed twice would end it.)
+TEST_F(SocketRelayTest, ALingeringConnectionEndsWhenTheServerEndsItOrTheWaitRunsOut) {
+  for (bool server_ends : {true, false}) {
+    SCOPED_TRACE(server_ends ? "the server ends its stream" : "the server stays silent");
+    std::atomic<bool> page_gone{false}, release{false};
+    TcpServer server([&](int fd) {
+      char buffer[256];
+      while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+      }
+      page_gone = true;
+      if (server_ends) {
+        std::this_thread::sleep_for(300ms);
+        shutdown(fd, SHUT_WR);
+      }
+      while (!release) std::this_thread::sleep_for(10ms);
+    });
+    StartRelay({server.port()});
+    PageSocket page(session_, Url());
+    ASSERT_TRUE(page.WaitOpen());
+    page.Send("bye");
+    page.Close();
+    EXPECT_TRUE(RunUntil([&] { return page_gone.load(); }));
+    EXPECT_TRUE(RunUntil([&] { return relay_->stats().connections == 0; },
+                         static_cast<int>(engine::RelayConnection::kLingerSeconds) + 10));
+    release = true;
+    relay_.reset();
   }
 }
 

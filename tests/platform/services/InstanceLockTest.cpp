@@ -1,6 +1,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +28,26 @@ class InstanceLockTest : public ::testing::Test {
     char pattern[] = "/tmp/kestrune-lock-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
+    // The player's runtime folder, private as the session makes it.
+    runtime_ = root_ + "/run";
+    ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
+    if (const char* saved = g_getenv("XDG_RUNTIME_DIR")) saved_runtime_ = saved;
+    g_setenv("XDG_RUNTIME_DIR", runtime_.c_str(), TRUE);
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  void TearDown() override {
+    if (saved_runtime_.empty()) {
+      g_unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      g_setenv("XDG_RUNTIME_DIR", saved_runtime_.c_str(), TRUE);
+    }
+    std::filesystem::remove_all(root_);
+  }
+
+  size_t SocketsInRuntimeFolder() const {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_)) count += entry.is_socket();
+    return count;
+  }
 
   // A later start of the account, on a thread of its own while this one runs
   // the main loop that the holder answers on.
@@ -43,7 +65,43 @@ class InstanceLockTest : public ::testing::Test {
   }
 
   std::string root_;
+  std::string runtime_;
+  std::string saved_runtime_;
 };
+
+// A process of the player's that connects to the running client and sends
+// the request's bytes at its own pace.
+class SlowPeer {
+ public:
+  explicit SlowPeer(const std::string& socket_path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~SlowPeer() { close(fd_); }
+  bool connected() const { return connected_; }
+  bool Send(char byte) { return send(fd_, &byte, 1, MSG_NOSIGNAL) == 1; }
+  // The client has closed the connection.
+  bool Dropped() const {
+    pollfd poll_fd{fd_, POLLIN, 0};
+    char byte;
+    return poll(&poll_fd, 1, 0) == 1 && recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+void RunFor(int ms) {
+  bool done = false;
+  g_timeout_add(static_cast<guint>(ms), [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &done);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+}
 
 TEST_F(InstanceLockTest, ALaterStartRaisesTheHoldersWindowsAndTheLockGoesWithItsHolder) {
   // The second folder is too deep for a socket path.
@@ -60,11 +118,50 @@ TEST_F(InstanceLockTest, ALaterStartRaisesTheHoldersWindowsAndTheLockGoesWithIts
     EXPECT_EQ(StartAgain(folder), Outcome::kRaisedOther) << name;
     EXPECT_EQ(StartAgain(folder), Outcome::kRaisedOther) << name;
     EXPECT_EQ(raised, 2) << name;
+    // The deep folder's socket lies in the private runtime folder.
+    EXPECT_EQ(SocketsInRuntimeFolder(), name.size() > 100 ? 1u : 0u) << name;
 
     holder.reset();
+    EXPECT_EQ(SocketsInRuntimeFolder(), 0u) << name;
     auto next = InstanceLock::Acquire(folder, &outcome);
     EXPECT_EQ(outcome, Outcome::kAcquired) << name;
     EXPECT_TRUE(next && next->Listen([] {})) << name;
+  }
+}
+
+// A peer that stalls in the middle of its request holds neither the main
+// loop nor other starts up, and is dropped once the request's time is up,
+// however it paces its bytes.
+TEST_F(InstanceLockTest, ASlowPeerHoldsNothingUpAndIsDroppedInTime) {
+  const struct {
+    const char* what;
+    int pace_ms;  // between the request's bytes; 0: one byte, then nothing
+  } kCases[] = {{"one byte, then nothing", 0}, {"a byte every 1.5 s", 1500}};
+  std::u16string folder = platform::FromUtf8(root_ + "/data/");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Outcome outcome;
+    auto holder = InstanceLock::Acquire(folder, &outcome);
+    int raised = 0;
+    ASSERT_TRUE(holder && holder->Listen([&] { ++raised; }));
+
+    SlowPeer peer(root_ + "/data/instance.socket");
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.Send('r'));
+    RunFor(100);
+    // The loop turns (a window would repaint) and another start is
+    // answered while the slow peer is still connected.
+    EXPECT_EQ(StartAgain(folder), Outcome::kRaisedOther);
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(peer.Dropped());
+
+    const std::string rest = "aise\n";
+    for (size_t sent = 0; !peer.Dropped() && sent < 100; ++sent) {
+      RunFor(c.pace_ms ? c.pace_ms : 100);
+      if (c.pace_ms && sent < rest.size()) peer.Send(rest[sent]);
+    }
+    EXPECT_TRUE(peer.Dropped());
+    EXPECT_EQ(raised, 1) << "a request that took longer than its time counted";
   }
 }
 
