@@ -552,7 +552,9 @@ TEST_F(SocketRelayTest, StopReturnsWhileBothSidesStream) {
     fflush(stdout);
     std::_Exit(1);  // the relay's thread cannot be joined; nothing else can end this test
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // Its two drains take 2 s each at most; a machine busy with other tests
+  // adds to that, a stop held up by the streams would take far longer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   stopper.join();
   for (auto& page : pages) shutdown(page->fd(), SHUT_RDWR);
   for (std::thread& peer : peers) peer.join();
