@@ -372,8 +372,11 @@ TEST_F(FlashNetTest, LargeAnswersStreamThrough) {
     auto write = [](SoupServerMessage* m, gpointer count) {
       auto* n = static_cast<size_t*>(count);
       SoupMessageBody* body = soup_server_message_get_response_body(m);
-      if ((*n)++ < kChunks) soup_message_body_append(body, SOUP_MEMORY_STATIC, chunk.data(), chunk.size());
-      else soup_message_body_complete(body);
+      // Once complete, the body says so once: the end's own chunk is written
+      // too.
+      size_t written = (*n)++;
+      if (written < kChunks) soup_message_body_append(body, SOUP_MEMORY_STATIC, chunk.data(), chunk.size());
+      else if (written == kChunks) soup_message_body_complete(body);
     };
     g_signal_connect_data(message, "wrote-chunk", G_CALLBACK(+write), sent,
                           [](gpointer count, GClosure*) { delete static_cast<size_t*>(count); }, G_CONNECT_DEFAULT);
