@@ -234,33 +234,11 @@ class Handler(bench.Handler):
 # The programs, each with a fresh data folder on a first start and the data
 # kept on a second.
 class Client(bench.Client):
-    def start(self, uid, keep=False):
-        if not keep:
-            return super().start(uid)
-        # startup_bench's start, without wiping the data folder and the home first.
-        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
-        return subprocess.Popen([os.path.join(self.program, "kestrune")], env=env, cwd=self.program,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-
     def data_folder(self):
         return os.path.join(self.program, "cef_temp")
 
 
 class Chromium(bench.Chromium):
-    def start(self, uid, keep=False):
-        if not keep:
-            return super().start(uid)
-        # startup_bench's flags, without wiping the profile first.
-        address = bench.ACCESS_ADDRESS + "&uid=" + uid + "&suid=demo"
-        flags = ["--user-data-dir=" + self.data, "--no-first-run", "--no-default-browser-check",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--password-store=basic", "--autoplay-policy=no-user-gesture-required", "--window-size=1280,800"]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        return subprocess.Popen([self.program] + flags + [address], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
-
     def data_folder(self):
         return self.data
 

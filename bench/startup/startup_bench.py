@@ -177,16 +177,18 @@ class Client:
         self.program = os.path.join(scratch, folder)
         os.makedirs(self.program)
         shutil.copy2(os.path.join(out_dir, "kestrune"), self.program)
-        for folder in ("cef", "resources"):
-            shutil.copytree(os.path.join(out_dir, folder), os.path.join(self.program, folder))
+        for part in ("cef", "resources"):
+            shutil.copytree(os.path.join(out_dir, part), os.path.join(self.program, part))
         self.home = os.path.join(scratch, folder + "-home")
 
-    def start(self, uid):
-        shutil.rmtree(os.path.join(self.program, "cef_temp"), ignore_errors=True)
-        shutil.rmtree(self.home, ignore_errors=True)
-        os.makedirs(os.path.join(self.home, ".config"))
-        with open(os.path.join(self.program, "config.ini"), "w", encoding="utf-8") as f:
-            f.write("[vopa]\nuid=%s\nfilename=demo\n" % uid)
+    def start(self, uid, keep=False):
+        """A fresh data folder and home, or with |keep| those of the last start."""
+        if not keep:
+            shutil.rmtree(os.path.join(self.program, "cef_temp"), ignore_errors=True)
+            shutil.rmtree(self.home, ignore_errors=True)
+            os.makedirs(os.path.join(self.home, ".config"))
+            with open(os.path.join(self.program, "config.ini"), "w", encoding="utf-8") as f:
+                f.write("[vopa]\nuid=%s\nfilename=demo\n" % uid)
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
         return subprocess.Popen([os.path.join(self.program, "kestrune")], env=env, cwd=self.program,
@@ -199,8 +201,10 @@ class BareView:
     def __init__(self, program, scratch):
         self.program, self.data = program, os.path.join(scratch, "bare-data")
 
-    def start(self, uid):
-        shutil.rmtree(self.data, ignore_errors=True)
+    def start(self, uid, keep=False):
+        """A fresh profile, or with |keep| the one of the last start."""
+        if not keep:
+            shutil.rmtree(self.data, ignore_errors=True)
         address = ACCESS_ADDRESS + "&uid=" + uid + "&suid=demo"
         return subprocess.Popen([self.program, address, self.data, "786", "500"], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
@@ -212,8 +216,10 @@ class Chromium:
     def __init__(self, program, scratch):
         self.program, self.data = program, os.path.join(scratch, "chromium-data")
 
-    def start(self, uid):
-        shutil.rmtree(self.data, ignore_errors=True)
+    def start(self, uid, keep=False):
+        """A fresh profile, or with |keep| the one of the last start."""
+        if not keep:
+            shutil.rmtree(self.data, ignore_errors=True)
         address = ACCESS_ADDRESS + "&uid=" + uid + "&suid=demo"
         flags = ["--user-data-dir=" + self.data, "--no-first-run", "--no-default-browser-check",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",

@@ -43,17 +43,15 @@ void OnRenamed(GObject*, GAsyncResult* result, gpointer) {
   g_bytes_unref(movie);
 }
 
-}  // namespace
-
-void FlashMovieReader::RenameFonts(GBytes* movie, Done done) {
+// Takes |movie|'s reference; |done| gets |movie| itself when its fonts need
+// no renaming.
+void RenameFonts(GBytes* movie, FlashMovieReader::Done done) {
   GTask* task = g_task_new(nullptr, nullptr, &OnRenamed, nullptr);
   g_task_set_task_data(task, new Renaming{movie, std::nullopt, std::move(done)},
                        [](gpointer data) { delete static_cast<Renaming*>(data); });
   g_task_run_in_thread(task, &Rename);
   g_object_unref(task);
 }
-
-namespace {
 
 void FillMore(std::unique_ptr<Reading> reading);
 
@@ -68,7 +66,7 @@ void OnFilled(GObject* stream, GAsyncResult* result, gpointer data) {
   if (read > 0) return FillMore(std::move(reading));
   gsize size = 0;
   const void* bytes = g_buffered_input_stream_peek_buffer(reading->stream.get(), &size);
-  FlashMovieReader::RenameFonts(g_bytes_new(bytes, size), std::move(reading->done));
+  RenameFonts(g_bytes_new(bytes, size), std::move(reading->done));
 }
 
 void FillMore(std::unique_ptr<Reading> reading) {

@@ -19,9 +19,6 @@ class FlashMovieReader {
   // in its buffer). UI thread.
   using Done = std::function<void(GBytes* movie, GInputStream* rest)>;
   static void Read(GBufferedInputStream* stream, GCancellable* cancellable, Done done);
-  // The same for a movie read already, whose reference it takes (|done|
-  // gets |movie| itself when its fonts need no renaming).
-  static void RenameFonts(GBytes* movie, Done done);
 };
 
 }  // namespace engine

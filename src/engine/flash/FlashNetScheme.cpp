@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <map>
 
 #include "engine/EngineLog.h"
 #include "engine/flash/FlashNetFetchText.h"
@@ -31,18 +31,34 @@ std::string Header(SoupMessageHeaders* headers, const char* name) {
   return value ? value : "";
 }
 
-// The query's parameters of a scheme address ("url", "movies").
-GHashTable* LoadParams(const char* address) {
+// The query's parameters of a scheme address ("url", "movies", ...).
+std::map<std::string, std::string> LoadParams(const char* address) {
+  std::map<std::string, std::string> params;
   GUri* uri = g_uri_parse(address, G_URI_FLAGS_ENCODED_QUERY, nullptr);
   const char* query = uri ? g_uri_get_query(uri) : nullptr;
-  GHashTable* params = query ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_WWW_FORM, nullptr) : nullptr;
+  GHashTable* table = query ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_WWW_FORM, nullptr) : nullptr;
   if (uri) g_uri_unref(uri);
+  if (!table) return params;
+  GHashTableIter iter;
+  gpointer name, value;
+  g_hash_table_iter_init(&iter, table);
+  while (g_hash_table_iter_next(&iter, &name, &value))
+    params.emplace(static_cast<const char*>(name), static_cast<const char*>(value));
+  g_hash_table_unref(table);
   return params;
 }
 
-std::string Param(GHashTable* params, const char* name) {
-  const char* value = params ? static_cast<const char*>(g_hash_table_lookup(params, name)) : nullptr;
-  return value ? value : "";
+std::string Param(const std::map<std::string, std::string>& params, const char* name) {
+  auto found = params.find(name);
+  return found == params.end() ? std::string() : found->second;
+}
+
+// The asking frame's origin, when it is one of the platform's.
+std::optional<WebOrigin> PlatformFrame(WebKitURISchemeRequest* request, const FlashNet& net) {
+  std::optional<WebOrigin> frame = WebOrigin::Of(Header(webkit_uri_scheme_request_get_http_headers(request), "Origin"));
+  if (!frame || std::find(net.platform.begin(), net.platform.end(), frame->ToString()) == net.platform.end())
+    return std::nullopt;
+  return frame;
 }
 
 // The sites the page names as its movies', where the scheme served it a
@@ -107,21 +123,19 @@ std::string FlashNetScheme::FetchScript(const std::vector<std::string>& platform
 
 std::optional<FlashLoadRequest> FlashNetScheme::ReadLoad(WebKitURISchemeRequest* request, const FlashNet& net,
                                                          std::string* why) {
-  SoupMessageHeaders* incoming = webkit_uri_scheme_request_get_http_headers(request);
-  std::optional<WebOrigin> frame = WebOrigin::Of(Header(incoming, "Origin"));
-  if (!frame || std::find(net.platform.begin(), net.platform.end(), frame->ToString()) == net.platform.end()) {
+  std::optional<WebOrigin> frame = PlatformFrame(request, net);
+  if (!frame) {
     *why = "not a frame of the platform's sites";
     return std::nullopt;
   }
-  GHashTable* params = LoadParams(webkit_uri_scheme_request_get_uri(request));
+  SoupMessageHeaders* incoming = webkit_uri_scheme_request_get_http_headers(request);
+  std::map<std::string, std::string> params = LoadParams(webkit_uri_scheme_request_get_uri(request));
   FlashLoadRequest load;
   load.request = GObjectPtr<WebKitURISchemeRequest>::Retain(request);
   load.frame = *frame;
   load.url = Param(params, "url");
-  std::string movies = Param(params, "movies");
   std::optional<WebOrigin> target = WebOrigin::Of(load.url);
   if (!target || !target->IsHttp()) {
-    if (params) g_hash_table_unref(params);
     *why = "not an http or https address";
     return std::nullopt;
   }
@@ -129,7 +143,7 @@ std::optional<FlashLoadRequest> FlashNetScheme::ReadLoad(WebKitURISchemeRequest*
   std::optional<WebOrigin> top = view ? WebOrigin::Of(webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "")
                                       : std::nullopt;
   load.top = top ? *top : *frame;
-  load.movies = MovieSites(movies, *frame, view, net);
+  load.movies = MovieSites(Param(params, "movies"), *frame, view, net);
   // The plug-in loaded with GET and POST only.
   load.method = Param(params, "method") == "POST" ? "POST" : "GET";
   if (load.method == "POST") {
@@ -144,17 +158,12 @@ std::optional<FlashLoadRequest> FlashNetScheme::ReadLoad(WebKitURISchemeRequest*
     const char* agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(view));
     load.user_agent = agent ? agent : "";
   }
-  if (params) g_hash_table_unref(params);
   SoupMessageHeadersIter iter;
   const char *name, *value;
   if (incoming) soup_message_headers_iter_init(&iter, incoming);
   while (incoming && soup_message_headers_iter_next(&iter, &name, &value))
     if (!IsEngineHeader(name)) load.headers.emplace_back(name, value);
   return load;
-}
-
-bool FlashNetScheme::IsPlatform(const WebOrigin& frame) const {
-  return std::find(net_->platform.begin(), net_->platform.end(), frame.ToString()) != net_->platform.end();
 }
 
 void FlashNetScheme::OnRequest(WebKitURISchemeRequest* request, gpointer self) {
@@ -169,9 +178,8 @@ void FlashNetScheme::Answer(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   std::string why;
   if (g_strcmp0(method, "OPTIONS") == 0) {
-    std::optional<WebOrigin> frame =
-        WebOrigin::Of(Header(webkit_uri_scheme_request_get_http_headers(request), "Origin"));
-    if (!frame || !IsPlatform(*frame)) return Refuse(request, 403, "not a frame of the platform's sites");
+    std::optional<WebOrigin> frame = PlatformFrame(request, *net_);
+    if (!frame) return Refuse(request, 403, "not a frame of the platform's sites");
     return AnswerPreflight(request, frame->ToString());
   }
   // The emulator's fetch asks with GET, a POST's body in the address:

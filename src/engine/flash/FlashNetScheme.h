@@ -46,7 +46,6 @@ class FlashNetScheme {
   static void OnRequest(WebKitURISchemeRequest* request, gpointer self);
   static void Destroy(gpointer self);
   void Answer(WebKitURISchemeRequest* request);
-  bool IsPlatform(const WebOrigin& frame) const;
 
   std::shared_ptr<FlashNet> net_;
 };

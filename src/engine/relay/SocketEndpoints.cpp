@@ -74,19 +74,25 @@ std::vector<std::string_view> SplitList(std::string_view text) {
   return entries;
 }
 
+std::optional<std::pair<int, int>> ParsePortRange(std::string_view entry) {
+  size_t dash = entry.find('-');
+  std::string_view first = entry.substr(0, dash);
+  std::string_view last = dash == std::string_view::npos ? first : entry.substr(dash + 1);
+  int low = 0, high = 0;
+  auto [low_end, low_error] = std::from_chars(first.data(), first.data() + first.size(), low);
+  auto [high_end, high_error] = std::from_chars(last.data(), last.data() + last.size(), high);
+  if (low_error != std::errc() || high_error != std::errc() || low_end != first.data() + first.size() ||
+      high_end != last.data() + last.size())
+    return std::nullopt;
+  return std::make_pair(low, high);
+}
+
 std::vector<std::pair<int, int>> ParsePortRanges(std::string_view text) {
   std::vector<std::pair<int, int>> ranges;
   for (std::string_view entry : SplitList(text)) {
-    size_t dash = entry.find('-');
-    std::string_view first = entry.substr(0, dash);
-    std::string_view last = dash == std::string_view::npos ? first : entry.substr(dash + 1);
-    int low = 0, high = 0;
-    auto [low_end, low_error] = std::from_chars(first.data(), first.data() + first.size(), low);
-    auto [high_end, high_error] = std::from_chars(last.data(), last.data() + last.size(), high);
-    if (low_error != std::errc() || high_error != std::errc() || low_end != first.data() + first.size() ||
-        high_end != last.data() + last.size() || low < 1 || high > 65535 || low > high)
-      continue;
-    ranges.emplace_back(low, high);
+    std::optional<std::pair<int, int>> range = ParsePortRange(entry);
+    if (range && range->first >= 1 && range->second <= 65535 && range->first <= range->second)
+      ranges.push_back(*range);
   }
   return ranges;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ struct SocketEndpointList {
 // an entry) and repeats are skipped and listed in |rejected|. White space
 // around entries is trimmed.
 SocketEndpointList ParseSocketEndpoints(std::string_view text);
+
+// Reads one port, "843", or range, "1024-2048", as written: nothing for text
+// that is neither (the numbers are not checked against 1-65535).
+std::optional<std::pair<int, int>> ParsePortRange(std::string_view entry);
 
 // Reads a comma-separated list of ports and "low-high" ranges (1-65535);
 // malformed entries are skipped.

@@ -2,8 +2,9 @@
 
 #include <glib.h>
 
-#include <charconv>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "engine/relay/SocketEndpoints.h"
 
@@ -76,16 +77,8 @@ bool SocketPolicy::DomainMatches(std::string_view pattern, std::string_view host
 bool SocketPolicy::PortsMatch(std::string_view ports, int port) {
   for (std::string_view item : SplitList(ports)) {
     if (item == "*") return true;
-    size_t dash = item.find('-');
-    std::string_view first = item.substr(0, dash);
-    std::string_view last = dash == std::string_view::npos ? first : item.substr(dash + 1);
-    int low = 0, high = 0;
-    auto [low_end, low_error] = std::from_chars(first.data(), first.data() + first.size(), low);
-    auto [high_end, high_error] = std::from_chars(last.data(), last.data() + last.size(), high);
-    if (low_error != std::errc() || high_error != std::errc() || low_end != first.data() + first.size() ||
-        high_end != last.data() + last.size())
-      continue;
-    if (low <= port && port <= high) return true;
+    std::optional<std::pair<int, int>> range = ParsePortRange(item);
+    if (range && range->first <= port && port <= range->second) return true;
   }
   return false;
 }

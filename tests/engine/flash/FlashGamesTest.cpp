@@ -19,21 +19,14 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
+#include "engine/flash/FlashTestSupport.h"
 
 namespace {
 
-class FlashApp : public CefApp {
- public:
-  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
-    if (type.empty()) command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
-  }
-  IMPLEMENT_REFCOUNTING(FlashApp);
-};
+using test::FlashApp;
+using test::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+
 
 // The page of a movie of 400 x 250 px at (0, 0): what the movie tells the
 // page ends up in the title.
@@ -122,15 +115,11 @@ class FlashGamesTest : public test::EngineTest {
     // servers' own ports.
     closed_port_ = ClosedPort();
     StartEngine(new FlashApp(), [](CefSettings& settings) {
-      std::string site = server_->Url("");
-      settings.game_socket_sites = site.substr(site.find("://") + 3);
+      test::MakePlatform(settings, *server_);
       settings.game_socket_policy_port = closed_port_;
     });
-    char* dir = g_dir_make_tmp("flash-movies-XXXXXX", nullptr);
-    std::string folder = movies_ = dir;
-    g_free(dir);
-    std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + folder + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
+    std::string folder = movies_ = test::MakeMovies();
+    ASSERT_FALSE(folder.empty());
     for (const char* name : {"click-input", "click-input-as3", "input", "script-fonts", "script-fonts-as3", "socket"})
       server_->Add(std::string("/") + name + ".swf", ReadFile(folder + "/" + name + ".swf"), 200,
                    "application/x-shockwave-flash");
@@ -155,19 +144,7 @@ class FlashGamesTest : public test::EngineTest {
   // How many pixels of the band (x, y, width, height) of the host window are
   // near |rgb|.
   int CountNear(int x, int y, int width, int height, guint32 rgb) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gtk_widget_get_window(window_), x, y, width, height);
-    if (!pixbuf) return 0;
-    int count = 0, stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int row = 0; row < height; ++row)
-      for (int column = 0; column < width; ++column) {
-        const guchar* p = pixels + row * stride + column * channels;
-        if (std::abs(p[0] - int(rgb >> 16 & 0xff)) < 40 && std::abs(p[1] - int(rgb >> 8 & 0xff)) < 40 &&
-            std::abs(p[2] - int(rgb & 0xff)) < 40)
-          ++count;
-      }
-    g_object_unref(pixbuf);
-    return count;
+    return test::CountNear(window_, x, y, width, height, rgb);
   }
   // Gives the host window the keyboard as the game window does when it is
   // activated; returns the xdotool expression naming it.

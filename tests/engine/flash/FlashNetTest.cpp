@@ -15,7 +15,7 @@
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
 #include "engine/flash/FlashNetSession.h"
-#include "engine/flash/FlashTestMovies.h"
+#include "engine/flash/FlashTestSupport.h"
 #include "engine/flash/NetworkReach.h"
 
 namespace {
@@ -117,8 +117,7 @@ class FlashNetTest : public test::EngineTest {
  public:
   static void SetUpTestSuite() {
     StartEngine(new FlashApp(), [](CefSettings& settings) {
-      std::string site = server_->Url("");
-      settings.game_socket_sites = site.substr(site.find("://") + 3);
+      test::MakePlatform(settings, *server_);
     });
     std::string folder = test::MakeMovies();
     ASSERT_FALSE(folder.empty());

@@ -8,37 +8,19 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/EngineFixture.h"
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
+#include "engine/EngineFixture.h"
 #include "engine/WebViewBrowser.h"
+#include "engine/flash/FlashTestSupport.h"
 
 namespace {
 
-class FlashApp : public CefApp {
- public:
-  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> command_line) override {
-    if (!type.empty()) return;
-    command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
-    command_line->AppendSwitch("process-per-site");
-  }
-  IMPLEMENT_REFCOUNTING(FlashApp);
-};
+using test::FlashApp;
+using test::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
-// The demo's movies, made by its generator.
-std::string MakeMovies() {
-  char* dir = g_dir_make_tmp("flash-movies-XXXXXX", nullptr);
-  std::string folder = dir;
-  g_free(dir);
-  std::string command = "python3 '" KESTRUNE_SOURCE_DIR "/demo/flash/make_movies.py' '" + folder + "'";
-  EXPECT_EQ(system(command.c_str()), 0);
-  return folder;
-}
+
 
 std::string MoviePage(const std::string& movie) {
   return "<!doctype html><html><body style='margin:0;background:#000'>"
@@ -52,12 +34,12 @@ class FlashTest : public test::EngineTest {
  public:
   static void SetUpTestSuite() {
     // Game sockets for the pages of the page server's own origin only.
-    StartEngine(new FlashApp(), [](CefSettings& settings) {
-      std::string site = server_->Url("");
+    StartEngine(new FlashApp(/*per_site=*/true), [](CefSettings& settings) {
       settings.game_socket_endpoints = "127.0.0.1:9";
-      settings.game_socket_sites = site.substr(site.find("://") + 3);
+      test::MakePlatform(settings, *server_);
     });
-    std::string movies = MakeMovies();
+    std::string movies = test::MakeMovies();
+    ASSERT_FALSE(movies.empty());
     std::string swf = ReadFile(movies + "/kestrune.swf");
     ASSERT_GT(swf.size(), 100u);
     const char* kFlash = "application/x-shockwave-flash";

@@ -15,7 +15,7 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
-#include "engine/flash/FlashTestMovies.h"
+#include "engine/flash/FlashTestSupport.h"
 
 namespace {
 
@@ -49,8 +49,7 @@ class FlashPluginTest : public test::EngineTest {
   static void SetUpTestSuite() {
     // The page server is the platform's site.
     StartEngine(new FlashApp(), [](CefSettings& settings) {
-      std::string site = server_->Url("");
-      settings.game_socket_sites = site.substr(site.find("://") + 3);
+      test::MakePlatform(settings, *server_);
     });
     std::string folder = test::MakeMovies();
     ASSERT_FALSE(folder.empty());
@@ -89,19 +88,7 @@ class FlashPluginTest : public test::EngineTest {
   // How many pixels of the band (x, y, width, height) of the host window are
   // near |rgb|.
   int CountNear(int x, int y, int width, int height, guint32 rgb) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gtk_widget_get_window(window_), x, y, width, height);
-    if (!pixbuf) return 0;
-    int count = 0, stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int row = 0; row < height; ++row)
-      for (int column = 0; column < width; ++column) {
-        const guchar* p = pixels + row * stride + column * channels;
-        if (std::abs(p[0] - int(rgb >> 16 & 0xff)) < 40 && std::abs(p[1] - int(rgb >> 8 & 0xff)) < 40 &&
-            std::abs(p[2] - int(rgb & 0xff)) < 40)
-          ++count;
-      }
-    g_object_unref(pixbuf);
-    return count;
+    return test::CountNear(window_, x, y, width, height, rgb);
   }
   bool Shows(int x, int y, guint32 rgb) { return CountNear(x, y, 1, 1, rgb) == 1; }
 
