@@ -34,12 +34,16 @@ void Rename(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 void OnRenamed(GObject*, GAsyncResult* result, gpointer) {
   auto* renaming = static_cast<Renaming*>(g_task_get_task_data(G_TASK(result)));
-  if (!renaming->renamed) return renaming->done(renaming->movie, nullptr);
+  // The task, and with it its data, may be let go of on its thread: what the
+  // caller keeps (its load, libsoup's and WebKit's objects) goes here, on
+  // this one.
+  FlashMovieReader::Done done = std::move(renaming->done);
+  if (!renaming->renamed) return done(renaming->movie, nullptr);
   // The renamed copy is the only one kept from here on.
   std::string* renamed = new std::string(std::move(*renaming->renamed));
   GBytes* movie = g_bytes_new_with_free_func(renamed->data(), renamed->size(),
                                              [](gpointer text) { delete static_cast<std::string*>(text); }, renamed);
-  renaming->done(movie, nullptr);
+  done(movie, nullptr);
   g_bytes_unref(movie);
 }
 
