@@ -187,9 +187,12 @@ bool EngineContext::SetUpFlash(const CefCommandLine& command_line, const std::st
   for (const SocketProxy& proxy : socket_proxies_) proxies.push_back({proxy.host, proxy.port, proxy.url});
   FlashSocketTargets targets;
   if (socket_relay_) targets = {socket_relay_->TargetBase(), socket_ports_};
-  content_manager_ = flash_->MakeContentManager(proxies, platform, targets);
+  options_.flash_renderer =
+      FlashRenderer::Choose(options_.composite, command_line.GetSwitchValue("flash-renderer").ToString());
+  content_manager_ = flash_->MakeContentManager(proxies, platform, targets, options_.flash_renderer);
   std::string version = command_line.GetSwitchValue("ppapi-flash-version").ToString();
-  LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")"));
+  LogEngine("INFO", "Flash runtime from " + folder + (version.empty() ? "" : " (plug-in version " + version + ")") +
+                        ", movies drawn with its " + options_.flash_renderer.name() + " renderer");
   return true;
 }
 

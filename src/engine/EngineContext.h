@@ -34,6 +34,7 @@ struct ViewOptions {
   // Pages are composited on the GPU; without one they are painted directly
   // (see HasGpuRenderNode).
   bool composite = true;
+  FlashRenderer flash_renderer;
 };
 ViewOptions ViewOptionsFromCommandLine(const CefCommandLine& command_line);
 

@@ -28,6 +28,7 @@ WebKitSettings* NewSettings(const ViewOptions& options, const CefBrowserSettings
   if (options.webgl >= 0) webkit_settings_set_enable_webgl(web_settings, options.webgl == 1);
   if (!options.composite)
     webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  options.flash_renderer.Prepare(web_settings);
   if (settings.webgl) webkit_settings_set_enable_webgl(web_settings, settings.webgl == 1);
   if (settings.javascript) webkit_settings_set_enable_javascript(web_settings, settings.javascript == 1);
   return web_settings;

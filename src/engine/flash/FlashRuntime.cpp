@@ -99,10 +99,8 @@ void FlashRuntime::Register(WebKitWebContext* context) const {
 // The emulator behaves as the plug-in did for the player: it plays at once
 // with sound, shows none of its own overlays, splash or warnings, and follows
 // each element's own parameters (FlashVars, allowScriptAccess, allowFullScreen,
-// scale). Movie links go through the page's navigation. WebGL: the canvas
-// renderer reaches the first frame sooner, but it draws device text (glyphs
-// the browser renders) white whatever the text's colour.
-std::string FlashRuntime::ConfigScript() {
+// scale). Movie links go through the page's navigation.
+std::string FlashRuntime::ConfigScript(FlashRenderer renderer) {
   return std::string("(function () {\n"
                      "  var player = window.RufflePlayer = window.RufflePlayer || {};\n"
                      "  player.config = {\n"
@@ -119,7 +117,9 @@ std::string FlashRuntime::ConfigScript() {
          "    contextMenu: \"rightClickOnly\",\n"
          "    openUrlMode: \"allow\",\n"
          "    allowNetworking: \"all\",\n"
-         "    preferredRenderer: \"webgl\",\n"
+         "    preferredRenderer: \"" +
+         renderer.name() +
+         "\",\n"
          "    logLevel: \"error\",\n" +
          FlashFonts::ConfigEntries() +
          "    socketProxy: []\n"
@@ -238,12 +238,12 @@ std::vector<std::string> FlashRuntime::UrlPatterns(const std::vector<std::string
 
 GObjectPtr<WebKitUserContentManager> FlashRuntime::MakeContentManager(
     const std::vector<FlashSocketProxy>& proxies, const std::vector<std::string>& platform_origins,
-    const FlashSocketTargets& targets) const {
+    const FlashSocketTargets& targets, FlashRenderer renderer) const {
   auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
   // Frames run them in this order: the configuration, the emulator's own
   // network and the sockets where allowed, then the small loader, so that
   // the emulator finds its whole configuration whenever the loader starts it.
-  AddScript(manager.get(), ConfigScript() + FlashKeyboard::Script() + FlashInputMethod::Script(), {});
+  AddScript(manager.get(), ConfigScript(renderer) + FlashKeyboard::Script() + FlashInputMethod::Script(), {});
   if (!platform_origins.empty()) {
     std::string platform = FlashNetScheme::FetchScript(platform_origins);
     if (!proxies.empty() || !targets.base.empty()) platform += SocketScript(proxies, platform_origins, targets);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/GObjectPtr.h"
+#include "engine/flash/FlashRenderer.h"
 
 namespace engine {
 
@@ -54,14 +55,15 @@ class FlashRuntime {
   // A user content manager holding the emulator for every frame. Frames of
   // |platform_origins| (the platform's sites) also get the emulator's own
   // network (FlashNetScheme) and |proxies|; no other frame learns the
-  // relay's addresses. Views share it.
+  // relay's addresses. Movies are drawn by |renderer|. Views share it.
   GObjectPtr<WebKitUserContentManager> MakeContentManager(const std::vector<FlashSocketProxy>& proxies,
                                                           const std::vector<std::string>& platform_origins,
-                                                          const FlashSocketTargets& targets = {}) const;
+                                                          const FlashSocketTargets& targets = {},
+                                                          FlashRenderer renderer = {}) const;
 
   // The script that configures the emulator, run in each frame before the
   // loader. Public for tests.
-  static std::string ConfigScript();
+  static std::string ConfigScript(FlashRenderer renderer = {});
   // The script that gives the emulator |proxies|, run after ConfigScript in
   // the frames of |origins| only. Public for tests.
   static std::string SocketScript(const std::vector<FlashSocketProxy>& proxies,

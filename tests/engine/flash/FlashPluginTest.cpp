@@ -15,6 +15,7 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
+#include "engine/GpuDevice.h"
 #include "engine/flash/FlashTestSupport.h"
 
 namespace {
@@ -100,10 +101,19 @@ std::map<std::string, std::string> FlashPluginTest::movies_;
 std::map<std::string, std::unique_ptr<test::PageServer>> FlashPluginTest::sites_;
 
 TEST_F(FlashPluginTest, DeviceTextIsDrawnInTheSystemsFontsInItsColour) {
-  server_->Add("/device-text.html", MoviePage("/device-text.swf"));
+  // The page also says which renderer drew: a canvas of the WebGL renderer
+  // has no 2D context.
+  std::string page = MoviePage("/device-text.swf");
+  page.insert(page.find("</body>"),
+              "<script>window.kestruneFlashReady = (what) => { const c = movie.shadowRoot.querySelector('canvas');"
+              " document.title = 'ready:' + what + ':' + (c.getContext('2d') ? 'canvas' : 'webgl'); };</script>");
+  server_->Add("/device-text.html", page);
   CefRefPtr<CefBrowser> browser = CreateBrowser();
   LoadAndWait(browser, server_->Url("/device-text.html"));
-  ASSERT_TRUE(WaitForTitle("ready:device-text"));
+  // Without a GPU the machine's renderer is the canvas.
+  const char* asked = std::getenv("KESTRUNE_TEST_FLASH_RENDERER");
+  std::string renderer = asked ? asked : engine::HasGpuRenderNode() ? "webgl" : "canvas";
+  ASSERT_TRUE(WaitForTitle("ready:device-text:" + renderer)) << ::testing::PrintToString(client_->titles);
   // The movie's lines (font, text, colour), 34 px apart from y = 10, each
   // shows strokes of its own colour: Chinese in the Windows names games use
   // and in Flash's generic fonts, which most Chinese games use.

@@ -29,6 +29,9 @@ class FlashApp : public CefApp {
     if (!type.empty()) return;
     command_line->AppendSwitchWithValue("ppapi-flash-path", "PepperFlash\\pepflashplayer.dll");
     if (per_site_) command_line->AppendSwitch("process-per-site");
+    // The emulator's renderer is the machine's unless a test run names one.
+    if (const char* renderer = std::getenv("KESTRUNE_TEST_FLASH_RENDERER"))
+      command_line->AppendSwitchWithValue("flash-renderer", renderer);
   }
 
  private:
