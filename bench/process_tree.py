@@ -47,3 +47,30 @@ def pss_mib(pids):
         except OSError:
             pass
     return total / 1024
+
+
+def pss_by_mapping(pid):
+    """Proportional set size of `pid` by what its mappings hold, in MiB:
+    anonymous memory (named regions under their names), shared memory, and
+    files by name."""
+    kinds, kind = {}, None
+    try:
+        with open("/proc/%d/smaps" % pid) as f:
+            for line in f:
+                first = line.split(None, 1)[0]
+                if "-" in first and not first.endswith(":"):
+                    fields = line.split(None, 5)
+                    path = fields[5].strip() if len(fields) > 5 else ""
+                    if not path:
+                        kind = "anonymous"
+                    elif path.startswith(("/memfd:", "/dev/shm/", "/SYSV")) or path.startswith("memfd:"):
+                        kind = "shared memory"
+                    elif path.startswith("["):
+                        kind = path
+                    else:
+                        kind = os.path.basename(path).split(" ")[0]
+                elif first == "Pss:" and kind:
+                    kinds[kind] = kinds.get(kind, 0) + int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return kinds

@@ -38,6 +38,13 @@ others, to show what the change gave.
 --soak MINUTES then plays the demo's Flash game for that long in the client
 and in Chromium, one after the other, sampling PSS every 10 s, and prints the
 highest figure and the low points of each sixth of the session.
+--cores 2,4,8,15 instead starts the client and Chromium on that many
+processors (taskset), cold (fresh data folder and profile) and warm (the
+data folder and profile of the cold start just before), and prints one
+table with where the game page's time goes (the emulator's loader,
+WebAssembly fetched, instantiated, the first frame; the pages report it).
+
+--soak-detail FILE adds each minute's memory by process and mapping.
 """
 import argparse
 import json
@@ -60,7 +67,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 
 import server as demo  # noqa: E402
 import game_socket_server  # noqa: E402
-from process_tree import cpu_seconds, descendants, pss_mib  # noqa: E402
+from process_tree import cpu_seconds, descendants, pss_by_mapping, pss_mib  # noqa: E402
 
 ACCESS_ADDRESS = demo.main_url("/game/s/wdAccess/?name=vopa")
 RUNTIME_PATH = "/bench-flash-runtime/"
@@ -72,6 +79,41 @@ CHROMIUM_CONFIG = {
     "contextMenu": "rightClickOnly", "openUrlMode": "allow", "allowNetworking": "all",
     "preferredRenderer": "canvas", "logLevel": "error", "socketProxy": [],
 }
+# Injected into every program's Flash pages: when the movie calls the page
+# from its first frame, the page reports (ms from its navigation start) when
+# the emulator's script and WebAssembly arrived and when the WebAssembly was
+# compiled and instantiated, before the page's own handler runs.
+TIMING_SCRIPT = """<script>(function () {
+  const times = {};
+  const wrap = (name) => {
+    const original = WebAssembly[name];
+    if (!original) return;
+    WebAssembly[name] = function () {
+      times[name + '_start'] = times[name + '_start'] || performance.now();
+      return original.apply(this, arguments).then((r) => { times[name + '_end'] = performance.now(); return r; });
+    };
+  };
+  ['compileStreaming', 'instantiateStreaming', 'compile', 'instantiate'].forEach(wrap);
+  const fetch = window.fetch;
+  window.fetch = function (resource) {
+    const url = String(resource && resource.url || resource);
+    if (!times.movie_request && url.indexOf('/static/flash/') >= 0) times.movie_request = performance.now();
+    return fetch.apply(this, arguments);
+  };
+  const send = () => {
+    times.ready = performance.now();
+    for (const e of performance.getEntriesByType('resource')) {
+      const name = e.name.split('?')[0].split('/').pop();
+      const kind = name === 'ruffle.js' ? 'loader' : name.endsWith('.wasm') ? 'wasm' : name.startsWith('core.ruffle') ? 'core' : '';
+      if (kind && !((kind + '_end') in times)) { times[kind + '_start'] = e.startTime; times[kind + '_end'] = e.responseEnd; }
+    }
+    fetch('/report?bench=times&' + Object.keys(times).map((k) => k + '=' + times[k].toFixed(1)).join('&')).catch(() => {});
+  };
+  let handler;
+  Object.defineProperty(window, 'kestruneFlashReady', {configurable: true,
+    get() { return handler; },
+    set(f) { handler = function () { if (!times.ready) send(); return f.apply(this, arguments); }; }});
+})();</script>"""
 WARM_STEPS = ",".join(["kefu"] * 8)  # refused links: the page stays, 0.4 s each
 
 
@@ -87,10 +129,15 @@ class Events:
             self.items.append((time.monotonic(), port, path))
 
     def first(self, since, port, prefix):
+        found = self.first_path(since, port, prefix)
+        return found[0] if found else None
+
+    def first_path(self, since, port, prefix):
+        """(time, path) of the first such request since |since|, or None."""
         with self.lock:
             for t, p, path in self.items:
                 if t >= since and p == port and path.startswith(prefix):
-                    return t
+                    return t, path
         return None
 
 
@@ -108,9 +155,11 @@ class Handler(demo.Handler):
         EVENTS.add(self.server.server_address[1], self.path)
 
     def send_text(self, text, ctype="text/html; charset=utf-8", status=200, cookie=None):
-        if self.give_emulator and isinstance(text, str) and demo.flash_pages.SWF_TYPE in text:
-            tags = ("<script>window.RufflePlayer = {config: %s};</script><script src='%sruffle.js'></script>"
-                    % (json.dumps(CHROMIUM_CONFIG), RUNTIME_PATH))
+        if isinstance(text, str) and demo.flash_pages.SWF_TYPE in text:
+            tags = TIMING_SCRIPT
+            if self.give_emulator:
+                tags += ("<script>window.RufflePlayer = {config: %s};</script><script src='%sruffle.js'></script>"
+                         % (json.dumps(CHROMIUM_CONFIG), RUNTIME_PATH))
             text = text.replace("<head>", "<head>" + tags, 1)
         try:
             super().send_text(text, ctype, status, cookie)
@@ -139,6 +188,14 @@ class Handler(demo.Handler):
 
 
 # Processes.
+CORES = 0  # the programs run on the first CORES processors; 0: on all
+
+
+def command(argv):
+    """|argv|, on the first CORES processors when a core count is set."""
+    return (["taskset", "-c", "0-%d" % (CORES - 1)] if CORES else []) + argv
+
+
 def stop(process):
     """Ends the run's process group (the process was started in a session of
     its own, so the group is exactly what it started)."""
@@ -171,9 +228,8 @@ def wait_event(since, port, prefix, process, timeout=120):
 
 # The three programs.
 class Client:
-    name = "client"
-
-    def __init__(self, out_dir, scratch, folder="client"):
+    def __init__(self, out_dir, scratch, folder="client", env=None):
+        self.name, self.env = folder, env or {}
         self.program = os.path.join(scratch, folder)
         os.makedirs(self.program)
         shutil.copy2(os.path.join(out_dir, "kestrune"), self.program)
@@ -189,9 +245,9 @@ class Client:
             os.makedirs(os.path.join(self.home, ".config"))
             with open(os.path.join(self.program, "config.ini"), "w", encoding="utf-8") as f:
                 f.write("[vopa]\nuid=%s\nfilename=demo\n" % uid)
-        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+        env = dict(os.environ, **self.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
-        return subprocess.Popen([os.path.join(self.program, "kestrune")], env=env, cwd=self.program,
+        return subprocess.Popen(command([os.path.join(self.program, "kestrune")]), env=env, cwd=self.program,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
 
 
@@ -206,7 +262,7 @@ class BareView:
         if not keep:
             shutil.rmtree(self.data, ignore_errors=True)
         address = ACCESS_ADDRESS + "&uid=" + uid + "&suid=demo"
-        return subprocess.Popen([self.program, address, self.data, "786", "500"], stdout=subprocess.DEVNULL,
+        return subprocess.Popen(command([self.program, address, self.data, "786", "500"]), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
 
 
@@ -226,7 +282,7 @@ class Chromium:
                  "--password-store=basic", "--autoplay-policy=no-user-gesture-required", "--window-size=1280,800"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
-        return subprocess.Popen([self.program] + flags + [address], stdout=subprocess.DEVNULL,
+        return subprocess.Popen(command([self.program] + flags + [address]), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
 
 
@@ -250,9 +306,19 @@ def run_access(program):
         stop(process)
 
 
-def run_game(program, steps="enter-flash-game"):
+def page_times(since, process):
+    """What the game page reported of the emulator's start (see
+    TIMING_SCRIPT), in seconds from the page's navigation start."""
+    wait_event(since, MAIN, "/report?bench=times", process, timeout=10)
+    query = urllib.parse.urlsplit(EVENTS.first_path(since, MAIN, "/report?bench=times")[1]).query
+    return {"page " + k: float(v) / 1000 for k, v in urllib.parse.parse_qsl(query) if k != "bench"}
+
+
+def run_game(program, steps="enter-flash-game", keep=False):
+    """The access page, its Flash game link, the movie's first frame; with
+    |keep| on the data folder of the program's last start."""
     started = time.monotonic()
-    process = program.start("bench&autoplay=" + steps)
+    process = program.start("bench&autoplay=" + steps, keep)
     try:
         access = wait_event(started, MAIN, "/game/s/wdAccess/", process)
         loaded = wait_event(started, MAIN, "/report?layout=", process)
@@ -263,15 +329,35 @@ def run_game(program, steps="enter-flash-game"):
         click = wait_event(loaded, MAIN, "/report?step=enter-flash-game", process)
         movie = wait_event(game, MAIN, "/static/flash/", process)
         frame = wait_event(movie, MAIN, "/report?flash=ready", process)
+        times = page_times(game, process)
         time.sleep(2)
-        return {"access requested": access - started, "access load": loaded - started,
-                "game requested": game - started, "click to game": game - click, "movie fetched": movie - started,
-                "first frame": frame - started, "game to frame": frame - game, "memory": pss_mib(descendants(process.pid))}
+        return dict({"access requested": access - started, "access load": loaded - started,
+                     "game requested": game - started, "click to game": game - click,
+                     "movie fetched": movie - started, "first frame": frame - started, "game to frame": frame - game,
+                     "memory": pss_mib(descendants(process.pid))}, **times)
     finally:
         stop(process)
 
 
-def soak(program, minutes):
+def mappings(pids):
+    """Each process's name and its memory by mapping, the largest first."""
+    found = []
+    for pid in pids:
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        kinds = pss_by_mapping(pid)
+        top = sorted(kinds.items(), key=lambda item: -item[1])[:12]
+        found.append({"pid": pid, "name": name, "pss": round(sum(kinds.values()), 1),
+                      "mappings": {k: round(v, 1) for k, v in top}})
+    return sorted(found, key=lambda p: -p["pss"])
+
+
+def soak(program, minutes, detail=None):
+    """PSS every 10 s and CPU over |minutes| of the Flash game; with |detail|
+    a file, each minute's memory by process and mapping as JSON lines."""
     started = time.monotonic()
     process = program.start("bench&autoplay=enter-flash-game")
     samples = []
@@ -282,10 +368,54 @@ def soak(program, minutes):
         while time.monotonic() < end:
             time.sleep(10)
             samples.append(pss_mib(descendants(process.pid)))
+            if detail and len(samples) % 6 == 0:
+                with open(detail, "a") as f:
+                    f.write(json.dumps({"program": program.name, "minute": len(samples) // 6,
+                                        "total": round(samples[-1], 1),
+                                        "processes": mappings(descendants(process.pid))}) + "\n")
         cpu = (cpu_seconds(descendants(process.pid)) - cpu) / (time.monotonic() - begin)
     finally:
         stop(process)
     return samples, cpu
+
+
+PAGE_STEPS = ("page loader_end", "page instantiateStreaming_end", "page movie_request", "page ready")
+
+
+def run_cores(counts, rounds, programs):
+    """Cold and warm starts of each program on each core count, alternating;
+    prints one table."""
+    global CORES
+    rows = {}
+    for cores in counts:
+        CORES = cores
+        for n in range(rounds):
+            for program in (programs if n % 2 == 0 else list(reversed(programs))):
+                Handler.give_emulator = program.name == "chromium"
+                for case, keep in (("cold", False), ("warm", True)):
+                    try:
+                        row = run_game(program, keep=keep)
+                    except RuntimeError as error:
+                        print("%d cores, round %d, %s %s: %s" % (cores, n + 1, program.name, case, error), flush=True)
+                        continue
+                    rows.setdefault((cores, case, program.name), []).append(row)
+                    print("%d cores, round %d, %-8s %s  %s" % (cores, n + 1, program.name, case, "  ".join(
+                        "%s %.2f" % (k, v) for k, v in row.items())), flush=True)
+    CORES = 0
+    names = [program.name for program in programs]
+    print("\nMedians of %d rounds; first frame from the process start, then the game page's steps from its "
+          "navigation start (emulator's loader, WebAssembly instantiated, movie asked for, first frame), seconds" % rounds)
+    print("| cores | case | program | game requested | first frame | ratio | loader | instantiated | movie asked "
+          "| page's first frame |\n|---|---|---|---|---|---|---|---|---|---|")
+    for cores in counts:
+        for case in ("cold", "warm"):
+            peer = median(rows.get((cores, case, names[-1]), []), "first frame")
+            for name in names:
+                r = rows.get((cores, case, name), [])
+                ratio = median(r, "first frame") / peer if name != names[-1] and peer == peer else float("nan")
+                print("| %d | %s | %s | %.2f | %.2f | %s | %s |" % (
+                    cores, case, name, median(r, "game requested"), median(r, "first frame"),
+                    "%.2f×" % ratio if ratio == ratio else "", " | ".join("%.2f" % median(r, k) for k in PAGE_STEPS)))
 
 
 def median(rows, key):
@@ -303,6 +433,12 @@ def main():
     parser.add_argument("--only", help="comma-separated runs to make, e.g. 'client game,baseline game'")
     parser.add_argument("--soak-programs", default="client,chromium",
                         help="which programs soak, e.g. \"chromium\" in one run beside a \"client\" one")
+    parser.add_argument("--cores", help="core counts, e.g. 2,4,8,15: cold and warm starts of the client and "
+                        "Chromium on each (taskset), instead of the other runs")
+    parser.add_argument("--variant", action="append", default=[],
+                        help="NAME:VAR=VALUE,...: the client once more with these variables (e.g. JavaScriptCore's)")
+    parser.add_argument("--programs", default="client,chromium", help="with --cores: which programs start")
+    parser.add_argument("--soak-detail", help="a file for each minute's memory by process and mapping (JSON lines)")
     args = parser.parse_args()
     build = os.path.abspath(args.build_dir)
     out_dir = os.path.join(build, "out")
@@ -331,6 +467,16 @@ def main():
             base = Client(os.path.join(os.path.abspath(args.baseline), "out"), scratch, "baseline")
             plan += [("baseline access", lambda: run_access(base)), ("baseline game", lambda: run_game(base)),
                      ("baseline warm", lambda: run_game(base, WARM_STEPS + ",enter-flash-game"))]
+        if args.cores:
+            wanted = args.programs.split(",")
+            variants = [Client(out_dir, scratch, v.split(":", 1)[0],
+                               dict(kv.split("=", 1) for kv in v.split(":", 1)[1].split(","))) for v in args.variant]
+            if args.baseline:
+                variants.append(base)
+            programs = ([client] if "client" in wanted else []) + variants + (
+                [chromium] if chromium and "chromium" in wanted else [])
+            run_cores([int(c) for c in args.cores.split(",")], args.rounds, programs)
+            plan = []
         if args.only:
             wanted = [key.strip() for key in args.only.split(",")]
             plan = [(key, run) for key, run in plan if key in wanted]
@@ -345,12 +491,13 @@ def main():
                 results[key].append(row)
                 print("round %d, %-13s %s" % (n + 1, key, "  ".join(
                     "%s %.2f" % (k, v) for k, v in row.items())), flush=True)
-        report(results)
+        if plan:
+            report(results)
         if args.soak > 0:
             chosen = args.soak_programs.split(",")
             for program in ([client] if "client" in chosen else []) + ([chromium] if chromium and "chromium" in chosen else []):
                 Handler.give_emulator = program is chromium
-                samples, cpu = soak(program, args.soak)
+                samples, cpu = soak(program, args.soak, args.soak_detail)
                 sixth = max(1, len(samples) // 6)
                 lows = [min(samples[i:i + sixth]) for i in range(0, len(samples), sixth)]
                 print("soak %-8s %d min: highest %.0f MiB, low points %s MiB, CPU %.2f s/s" % (

@@ -87,9 +87,13 @@ std::unique_ptr<FlashRuntime> FlashRuntime::Load(const std::string& folder, std:
 // the quick tier meanwhile: the first frame came 1.5-2 s later. At ten times
 // the count the start stays in the quick tier, and a busy movie's hot code
 // still gets optimized within its first seconds (same frame rate; see
-// docs/benchmarks.md). Web processes read JSC_* variables when they start.
+// docs/benchmarks.md). Its compiler threads are one a processor but one:
+// on many processors starting them all makes the module's compile slower,
+// and on two its one thread is too few; four came first on 2 to 15.
+// Web processes read JSC_* variables when they start.
 void FlashRuntime::TuneWebAssembly() {
   g_setenv("JSC_thresholdForOMGOptimizeAfterWarmUp", "500000", FALSE);
+  g_setenv("JSC_numberOfWasmCompilerThreads", "4", FALSE);
 }
 
 void FlashRuntime::Register(WebKitWebContext* context) const {

@@ -52,19 +52,23 @@ void FlashScheme::Answer(WebKitURISchemeRequest* request) const {
   std::optional<std::string> file = ResolveFlashFile(folder_, path ? path : "");
   if (!file) return Refuse(request, 404, "not a runtime file");
 
-  GObjectPtr<GFile> handle = GObjectPtr<GFile>::Adopt(g_file_new_for_path(file->c_str()));
+  // The file mapped, answered from memory: WebKit reads a scheme's body in
+  // small pieces, which a file stream would take one by one on a worker
+  // thread and back (some 1,700 hops for the emulator's WebAssembly); from
+  // memory each comes at once, and the file is read only as it is sent.
   GError* error = nullptr;
-  GObjectPtr<GFileInputStream> stream = GObjectPtr<GFileInputStream>::Adopt(g_file_read(handle.get(), nullptr, &error));
-  GObjectPtr<GFileInfo> info;
-  if (stream)
-    info = GObjectPtr<GFileInfo>::Adopt(
-        g_file_input_stream_query_info(stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &error));
-  if (!stream || !info) {
+  GMappedFile* mapped = g_mapped_file_new(file->c_str(), FALSE, &error);
+  if (!mapped) {
     std::string why = error ? error->message : "unreadable";
     g_clear_error(&error);
     return Refuse(request, 404, why);
   }
-  Finish(request, G_INPUT_STREAM(stream.get()), g_file_info_get_size(info.get()), 200, FlashContentType(*file));
+  GBytes* bytes = g_mapped_file_get_bytes(mapped);
+  g_mapped_file_unref(mapped);
+  gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
+  auto stream = GObjectPtr<GInputStream>::Adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  Finish(request, stream.get(), length, 200, FlashContentType(*file));
 }
 
 }  // namespace engine
