@@ -9,7 +9,7 @@
 #include "engine/CefLifecycle.h"
 #include "engine/CefTypes.h"
 #include "engine/UiTaskRunner.h"
-#include "engine/WebProcessEnvironment.h"
+#include "engine/webkit/WebProcessEnvironment.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/ClosedViews.h"
+#include "engine/webkit/ClosedViews.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineContext.h"
-#include "engine/GpuDevice.h"
+#include "engine/webkit/EngineContext.h"
+#include "engine/webkit/GpuDevice.h"
 
 namespace {
 

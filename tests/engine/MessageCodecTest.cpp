@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MessageCodec.h"
+#include "engine/webkit/MessageCodec.h"
 
 namespace {
 

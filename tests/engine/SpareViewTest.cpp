@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "engine/EngineContext.h"
+#include "engine/webkit/EngineContext.h"
 #include "engine/EngineFixture.h"
-#include "engine/GObjectPtr.h"
-#include "engine/SpareView.h"
+#include "engine/webkit/GObjectPtr.h"
+#include "engine/webkit/SpareView.h"
 #include "engine/TestMessages.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/WebViewBrowser.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
-#include "engine/EngineContext.h"
+#include "engine/webkit/EngineContext.h"
 #include "engine/EngineLog.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/WebViewBrowser.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/WebViewBrowser.h"
 
 #include <gtk/gtk.h>
 
-#include "engine/EngineContext.h"
+#include "engine/webkit/EngineContext.h"
 #include "engine/EngineLog.h"
-#include "engine/SpareView.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/SpareView.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/CefTask.h"
-#include "engine/WebViewEvents.h"
+#include "engine/webkit/WebViewEvents.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/WebProcessModules.h"
+#include "engine/webkit/WebProcessModules.h"
 
 #include <gio/gio.h>
 #include <gmodule.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/CefTypes.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

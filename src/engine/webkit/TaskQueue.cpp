@@ -1,4 +1,4 @@
-#include "engine/TaskQueue.h"
+#include "engine/webkit/TaskQueue.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/CefApp.h"
-#include "engine/ClosedViews.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/ClosedViews.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/WebOrigin.h"
 #include "engine/flash/FlashRuntime.h"
 #include "engine/relay/SocketEndpoints.h"

@@ -1,8 +1,8 @@
-#include "engine/BrowserFrame.h"
+#include "engine/webkit/BrowserFrame.h"
 
 #include "engine/CefV8.h"
-#include "engine/MessageCodec.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/MessageCodec.h"
+#include "engine/webkit/WebViewBrowser.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/GpuDevice.h"
+#include "engine/webkit/GpuDevice.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>

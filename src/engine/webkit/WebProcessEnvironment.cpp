@@ -1,4 +1,4 @@
-#include "engine/WebProcessEnvironment.h"
+#include "engine/webkit/WebProcessEnvironment.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SpareView.h"
+#include "engine/webkit/SpareView.h"
 
 #include <gtk/gtk.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/EngineLog.h"
-#include "engine/MessageCodec.h"
-#include "engine/WebProcessId.h"
+#include "engine/webkit/MessageCodec.h"
+#include "engine/webkit/WebProcessId.h"
 
 namespace engine {
 

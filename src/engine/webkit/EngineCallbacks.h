@@ -8,7 +8,7 @@
 #include "engine/CefContextMenu.h"
 #include "engine/CefDialogCallbacks.h"
 #include "engine/CefDownload.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/EngineContext.h"
+#include "engine/webkit/EngineContext.h"
 
 #include <glib/gstdio.h>
 #include <unistd.h>
@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "engine/EngineLog.h"
-#include "engine/GpuDevice.h"
-#include "engine/MessageCodec.h"
-#include "engine/PreferredLanguages.h"
-#include "engine/SpareView.h"
-#include "engine/WebProcessEnvironment.h"
-#include "engine/WebProcessSandbox.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/GpuDevice.h"
+#include "engine/webkit/MessageCodec.h"
+#include "engine/webkit/PreferredLanguages.h"
+#include "engine/webkit/SpareView.h"
+#include "engine/webkit/WebProcessEnvironment.h"
+#include "engine/webkit/WebProcessSandbox.h"
+#include "engine/webkit/WebViewBrowser.h"
 #include "engine/flash/FlashFiles.h"
 #include "engine/flash/FlashNetScheme.h"
 #include "engine/relay/SocketOrigins.h"

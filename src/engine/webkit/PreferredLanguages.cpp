@@ -1,4 +1,4 @@
-#include "engine/PreferredLanguages.h"
+#include "engine/webkit/PreferredLanguages.h"
 
 #include <glib.h>
 

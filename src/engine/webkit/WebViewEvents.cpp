@@ -1,13 +1,13 @@
-#include "engine/WebViewEvents.h"
+#include "engine/webkit/WebViewEvents.h"
 
 #include <atomic>
 #include <optional>
 #include <string>
 
-#include "engine/EngineCallbacks.h"
+#include "engine/webkit/EngineCallbacks.h"
 #include "engine/EngineLog.h"
-#include "engine/WebProcessId.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/WebProcessId.h"
+#include "engine/webkit/WebViewBrowser.h"
 #include "engine/WebOrigin.h"
 #include "engine/flash/FlashNetScheme.h"
 #include "engine/flash/FlashScheme.h"

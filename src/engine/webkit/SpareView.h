@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineContext.h"
+#include "engine/webkit/EngineContext.h"
 #include "engine/EngineLog.h"
-#include "engine/TaskQueue.h"
-#include "engine/WebProcessEnvironment.h"
-#include "engine/WebProcessModules.h"
+#include "engine/webkit/TaskQueue.h"
+#include "engine/webkit/WebProcessEnvironment.h"
+#include "engine/webkit/WebProcessModules.h"
 
 namespace {
 

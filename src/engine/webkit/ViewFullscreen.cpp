@@ -1,4 +1,4 @@
-#include "engine/ViewFullscreen.h"
+#include "engine/webkit/ViewFullscreen.h"
 
 #include <gdk/gdkx.h>
 

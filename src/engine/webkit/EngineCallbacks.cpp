@@ -1,4 +1,4 @@
-#include "engine/EngineCallbacks.h"
+#include "engine/webkit/EngineCallbacks.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/ClosedViews.h"
+#include "engine/webkit/ClosedViews.h"
 
 #include <errno.h>
 #include <glib-unix.h>

@@ -1,4 +1,4 @@
-#include "engine/WebProcessId.h"
+#include "engine/webkit/WebProcessId.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

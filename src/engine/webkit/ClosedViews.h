@@ -4,7 +4,7 @@
 
 #include <list>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "engine/WebProcessWatch.h"
+#include "engine/webkit/WebProcessWatch.h"
 
 #include "engine/EngineLog.h"
-#include "engine/MessageCodec.h"
+#include "engine/webkit/MessageCodec.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/MessageCodec.h"
+#include "engine/webkit/MessageCodec.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/WebProcessSandbox.h"
+#include "engine/webkit/WebProcessSandbox.h"
 
 #include <glib.h>
 

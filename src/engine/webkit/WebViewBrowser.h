@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/BrowserFrame.h"
+#include "engine/webkit/BrowserFrame.h"
 #include "engine/CefBrowser.h"
 #include "engine/CefClient.h"
-#include "engine/GObjectPtr.h"
-#include "engine/MessageCodec.h"
-#include "engine/PageLoadState.h"
-#include "engine/ViewFullscreen.h"
-#include "engine/WebProcessWatch.h"
+#include "engine/webkit/GObjectPtr.h"
+#include "engine/webkit/MessageCodec.h"
+#include "engine/webkit/PageLoadState.h"
+#include "engine/webkit/ViewFullscreen.h"
+#include "engine/webkit/WebProcessWatch.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/PageLoadState.h"
+#include "engine/webkit/PageLoadState.h"
 
 namespace engine {
 
