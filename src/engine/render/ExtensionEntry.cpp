@@ -9,7 +9,7 @@
 #include "engine/webkit/MessageCodec.h"
 #include "engine/webkit/TaskQueue.h"
 #include "engine/render/RenderEngine.h"
-#include "engine/render/RenderProcessApp.h"
+#include "engine/RenderProcessApp.h"
 
 namespace {
 
