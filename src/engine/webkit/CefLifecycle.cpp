@@ -100,6 +100,10 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void*) {
   return 0;
 }
 
+void CefPrepareProcessEnvironment(const std::string& cache_path, bool flash) {
+  engine::WebProcessEnvironment::Prepare(cache_path, flash);
+}
+
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
   if (engine::EngineContext::Get()) return FailToStart("The engine is already running");
   g_start_error = {};
