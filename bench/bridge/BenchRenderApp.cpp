@@ -1,6 +1,6 @@
 // The application object of the benchmark's web-process module: the same
 // ClientApp the client's own module uses.
 #include "browser/ClientApp.h"
-#include "engine/render/RenderProcessApp.h"
+#include "engine/RenderProcessApp.h"
 
 CefRefPtr<CefApp> CreateRenderProcessApp() { return new dor_eved::ClientApp(); }

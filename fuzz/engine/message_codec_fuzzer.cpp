@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/CefProcessMessage.h"
-#include "engine/MessageCodec.h"
+#include "engine/webkit/MessageCodec.h"
 
 namespace {
 

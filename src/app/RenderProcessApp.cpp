@@ -1,7 +1,7 @@
 // The application object of the engine's render processes. The engine's
 // web-process module asks for it when WebKit loads the module.
 
-#include "engine/render/RenderProcessApp.h"
+#include "engine/RenderProcessApp.h"
 
 #include "browser/ClientApp.h"
 

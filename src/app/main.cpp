@@ -11,6 +11,7 @@
 #include "engine/CefTypes.h"
 #include "platform/Ole.h"
 #include "platform/Paths.h"
+#include "platform/SettingsWriter.h"
 #include "platform/UiInit.h"
 #include "platform/UserFolders.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   if (started) {
     MainThread main_thread(command_line.profile);
     main_thread.RunOnCurrentThreadWithLoop(base::MessageLoop::Kind::kUI);
+    platform::SettingsWriter::Get().Flush();  // The player's last changes.
     manager->Shutdown();
     platform::OleUninitialize();
   } else {

@@ -9,7 +9,6 @@
 #include "engine/CefLifecycle.h"
 #include "engine/CefTypes.h"
 #include "engine/UiTaskRunner.h"
-#include "engine/WebProcessEnvironment.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
@@ -96,7 +95,7 @@ std::u16string CachePath(const std::u16string& data_folder) { return data_folder
 
 void CefManager::PrepareWebProcessEnvironment(const std::u16string& data_folder) {
   // The client always asks for Flash (ClientApp's switches).
-  engine::WebProcessEnvironment::Prepare(platform::ToUtf8(CachePath(data_folder)), true);
+  CefPrepareProcessEnvironment(platform::ToUtf8(CachePath(data_folder)), true);
 }
 
 bool CefManager::Initialize(const std::u16string& data_folder, CefSettings& settings) {

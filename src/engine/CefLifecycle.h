@@ -35,6 +35,14 @@
 // |args|.argc 0 the process's own command line is read. Main thread.
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void* windows_sandbox_info);
 
+// Prepares what the engine's sub-processes take from this process's
+// environment. The environment must not change once other threads may read
+// it, so the client calls this first thing, before anything it does starts a
+// thread; CefInitialize prepares it for programs that did not. |cache_path|
+// is the engine's data folder (CefSettings::cache_path; empty: in memory
+// only), |flash| whether Flash content is asked for. Main thread.
+void CefPrepareProcessEnvironment(const std::string& cache_path, bool flash);
+
 // Starts the engine on the calling thread, which becomes the engine's UI
 // thread; initialises GTK on its X11 backend first when nobody has (Wayland
 // sessions run the engine through XWayland). Opens the engine log, checks

@@ -7,8 +7,9 @@ namespace dor_eved {
 // What the player sets in the game window, kept per account in "game.ini"
 // beside the account's own identity file: the page zoom per game host
 // (section "zoom", the host as key, in percent) and the player's own mute
-// (section "sound", key "muted"). Each read and change goes to the file, so
-// two game windows of one account do not undo each other's changes.
+// (section "sound", key "muted"). Each read and change goes to the file
+// (a change through platform::SettingsWriter, off the UI thread), so two game
+// windows of one account do not undo each other's changes.
 class GameSettings {
  public:
   // |path| empty: nothing is kept, the defaults hold.
@@ -23,7 +24,7 @@ class GameSettings {
 
   // Percent; PageZoom::kDefault when none is kept.
   int Zoom(const std::u16string& host) const;
-  // False when it cannot be kept.
+  // False when nothing is kept (no file).
   bool SetZoom(const std::u16string& host, int percent) const;
   bool Muted() const;
   bool SetMuted(bool muted) const;

@@ -2,13 +2,19 @@
 
 #include <glib.h>
 
-#include "platform/Paths.h"
+#include "platform/SettingsWriter.h"
 #include "platform/Text.h"
 
 namespace platform {
 
+// A small file in the page cache, and its values are wanted at once: read
+// here, unlike the writes, which may wait for the disk.
 SettingsFile::SettingsFile(std::u16string path) : path_(std::move(path)), file_(g_key_file_new()) {
-  g_key_file_load_from_file(file_.get(), ToUtf8(path_).c_str(), G_KEY_FILE_NONE, nullptr);
+  const std::string file = ToUtf8(path_);
+  if (std::optional<std::string> pending = SettingsWriter::Get().Pending(file))
+    g_key_file_load_from_data(file_.get(), pending->data(), pending->size(), G_KEY_FILE_NONE, nullptr);
+  else
+    g_key_file_load_from_file(file_.get(), file.c_str(), G_KEY_FILE_NONE, nullptr);
 }
 
 SettingsFile::~SettingsFile() = default;
@@ -44,9 +50,12 @@ void SettingsFile::Remove(const std::string& group, const std::string& key) {
 }
 
 bool SettingsFile::Save() const {
-  const std::u16string folder = FolderOf(path_);
-  if (!folder.empty() && !DirectoryExists(folder) && !CreateDirectoryTree(folder)) return false;
-  return g_key_file_save_to_file(file_.get(), ToUtf8(path_).c_str(), nullptr);
+  if (path_.empty()) return false;
+  gsize size = 0;
+  gchar* text = g_key_file_to_data(file_.get(), &size, nullptr);
+  SettingsWriter::Get().Write(ToUtf8(path_), std::string(text, size));
+  g_free(text);
+  return true;
 }
 
 std::string SettingsFile::KeyFor(const std::string& text) {

@@ -25,9 +25,10 @@ class SettingsFile {
   void SetBool(const std::string& group, const std::string& key, bool value);
   void Remove(const std::string& group, const std::string& key);
 
-  // Writes the file (a new file replaces the old one at once, so a crash
-  // leaves one or the other), making its folder for the player alone
-  // first. False when it cannot be written.
+  // Writes the file on the settings writer's thread (SettingsWriter; a new
+  // file replaces the old one at once, so a crash leaves one or the other),
+  // making its folder for the player alone first. Files read from then on
+  // see the change. False without a path.
   bool Save() const;
 
   // A key any text can be stored under: characters the format gives a

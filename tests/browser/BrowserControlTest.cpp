@@ -13,7 +13,7 @@
 #include "browser/ClientApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/CefProcessMessage.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/WebViewBrowser.h"
 #include "platform/Text.h"
 #include "skin/resources/GlobalManager.h"
 

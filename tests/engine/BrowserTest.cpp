@@ -11,7 +11,7 @@
 
 #include "EngineFixture.h"
 #include "TestMessages.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/WebViewBrowser.h"
 #include "engine/relay/RelayTestSupport.h"
 #include "engine/relay/SocketRelay.h"
 

@@ -12,7 +12,7 @@
 #include "engine/CefLifecycle.h"
 #include "engine/CefProcessMessage.h"
 #include "engine/CefTask.h"
-#include "engine/EngineContext.h"
+#include "engine/webkit/EngineContext.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/CefProcessMessage.h"
 #include "engine/CefV8.h"
 #include "engine/EngineLog.h"
-#include "engine/render/RenderProcessApp.h"
+#include "engine/RenderProcessApp.h"
 #include "engine/TestMessages.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "forms/GameSettings.h"
+#include "platform/SettingsWriter.h"
 #include "platform/Text.h"
 
 using dor_eved::GameSettings;
@@ -44,6 +45,7 @@ TEST(GameSettingsTest, KeptPerHostAndReadBackThroughTheFile) {
   ASSERT_TRUE(reader.SetZoom(u"a.test", 100));
   EXPECT_EQ(writer.Zoom(u"a.test"), 100);
 
+  platform::SettingsWriter::Get().Flush();  // A hand edit comes after the client's own writes.
   std::ofstream(folder / "account" / "game.ini", std::ios::app) << "[zoom]\nc.test=1000\n";
   EXPECT_EQ(reader.Zoom(u"c.test"), 300);
   EXPECT_EQ(GameSettings(u"").Zoom(u"a.test"), 100);

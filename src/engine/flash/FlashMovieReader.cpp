@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/flash/SwfFontNames.h"
 
 namespace engine {

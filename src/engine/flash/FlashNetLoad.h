@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/WebOrigin.h"
 #include "engine/flash/FlashNet.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/WebOrigin.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/flash/FlashPolicies.h"
 
 #include "engine/EngineLog.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 namespace {

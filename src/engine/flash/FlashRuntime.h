@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/GObjectPtr.h"
 #include "engine/flash/FlashRenderer.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

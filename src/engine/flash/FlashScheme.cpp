@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/EngineLog.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/flash/FlashFiles.h"
 #include "engine/flash/SchemeResponse.h"
 

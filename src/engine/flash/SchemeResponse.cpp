@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/flash/ScriptFontNames.h"
 
 namespace engine {

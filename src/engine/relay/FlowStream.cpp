@@ -23,6 +23,7 @@ namespace {
 
 // libsoup reads its connection 1 KiB at a time; the input reads ahead so
 // that a busy page costs one system call per this many bytes instead.
+// (GBufferedInputStream is not pollable, and libsoup reads pollably.)
 constexpr gsize kReadAhead = 32 << 10;
 
 struct KestruneFlowInput {
@@ -339,6 +340,10 @@ void kestrune_flow_output_class_init(KestruneFlowOutputClass* klass) {
 }
 
 // ---- The pair over the wrapped connection ----------------------------------
+
+// Not GSimpleIOStream: it closes its two halves rather than the wrapped
+// connection (whose socket would stay open), and closes asynchronously in a
+// worker thread.
 
 struct KestruneFlowIOStream {
   GIOStream parent_instance;

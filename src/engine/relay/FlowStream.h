@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

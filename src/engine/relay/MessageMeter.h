@@ -7,8 +7,9 @@ namespace engine {
 
 // Follows the WebSocket frames a page sends, from their heads alone, and
 // tells when a message, all its fragments together, grows past a limit.
-// libsoup bounds each frame but keeps adding fragments to the message it
-// assembles, so a page could otherwise make it hold any amount.
+// libsoup's max-incoming-payload-size bounds each frame, but libsoup (3.2)
+// keeps adding fragments to the message it assembles, so a page could
+// otherwise make it hold any amount.
 class MessageMeter {
  public:
   explicit MessageMeter(uint64_t max_message_bytes) : max_message_bytes_(max_message_bytes) {}

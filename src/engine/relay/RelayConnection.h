@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/relay/FlowStream.h"
 #include "engine/relay/SendQueue.h"
 #include "engine/relay/SocketEndpoints.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/relay/SocketPolicy.h"
 
 namespace engine {

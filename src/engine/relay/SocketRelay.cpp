@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "engine/EngineLog.h"
+#include "engine/WebOrigin.h"
 
 namespace engine {
 namespace {
@@ -231,10 +233,9 @@ bool SocketRelay::Listen() {
 // are on such addresses too (a LAN or a test platform).
 void SocketRelay::NotePlatformAddresses() {
   for (const std::string& origin : origins_.origins) {
-    GUri* uri = g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (!uri) continue;
-    std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-    g_uri_unref(uri);
+    std::optional<WebOrigin> site = WebOrigin::Of(origin);
+    if (!site) continue;
+    const std::string& host = site->host;
     if (GInetAddress* literal = g_inet_address_new_from_string(host.c_str())) {
       if (SocketPolicyCheck::IsPrivate(literal)) policy_check_->AllowPrivateTargets();
       g_object_unref(literal);

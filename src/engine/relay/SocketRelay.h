@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/relay/RelayConnection.h"
 #include "engine/relay/SocketEndpoints.h"
 #include "engine/relay/SocketPolicyCheck.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/EngineLog.h"
-#include "engine/MessageCodec.h"
-#include "engine/TaskQueue.h"
+#include "engine/webkit/MessageCodec.h"
+#include "engine/webkit/TaskQueue.h"
 #include "engine/render/RenderEngine.h"
-#include "engine/render/RenderProcessApp.h"
+#include "engine/RenderProcessApp.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit-web-extension.h>
 
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

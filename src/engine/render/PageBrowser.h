@@ -7,7 +7,7 @@
 
 #include "engine/CefBrowser.h"
 #include "engine/CefProcessMessage.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/render/PageFrame.h"
 
 namespace engine {

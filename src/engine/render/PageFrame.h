@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/CefFrame.h"
-#include "engine/GObjectPtr.h"
-#include "engine/MessageCodec.h"
+#include "engine/webkit/GObjectPtr.h"
+#include "engine/webkit/MessageCodec.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "engine/EngineLog.h"
-#include "engine/WebProcessId.h"
+#include "engine/webkit/WebProcessId.h"
 #include "engine/render/FocusTracker.h"
 #include "engine/render/ScriptContext.h"
 #include "engine/render/ScriptExtension.h"

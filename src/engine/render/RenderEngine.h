@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/CefApp.h"
-#include "engine/GObjectPtr.h"
-#include "engine/MessageCodec.h"
+#include "engine/webkit/GObjectPtr.h"
+#include "engine/webkit/MessageCodec.h"
 #include "engine/render/PageBrowser.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <jsc/jsc.h>
 
 #include "engine/CefV8.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 
 namespace engine {
 

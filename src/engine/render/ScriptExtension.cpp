@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "engine/EngineLog.h"
-#include "engine/GObjectPtr.h"
+#include "engine/webkit/GObjectPtr.h"
 #include "engine/render/ScriptValue.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/PreferredLanguages.h"
+#include "engine/webkit/PreferredLanguages.h"
 #include "engine/flash/FlashRuntime.h"
 
 namespace {

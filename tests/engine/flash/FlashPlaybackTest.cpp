@@ -11,7 +11,7 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
-#include "engine/WebViewBrowser.h"
+#include "engine/webkit/WebViewBrowser.h"
 #include "engine/flash/FlashTestSupport.h"
 
 namespace {

@@ -59,8 +59,8 @@ TEST(CrossDomainPolicyTest, WhatIsNoPolicyAllowsNobody) {
       "<policy><allow-access-from domain=\"*\"/></policy>",
       // Entries count only directly under the root.
       "<cross-domain-policy><x><allow-access-from domain=\"*\"/></x></cross-domain-policy>",
-      "<cross-domain-policy><site-control permitted-cross-domain-policies=\"none\"/>"
-      "<allow-access-from domain=\"*\"/></cross-domain-policy>",
+      ("<cross-domain-policy><site-control permitted-cross-domain-policies=\"none\"/>"
+       "<allow-access-from domain=\"*\"/></cross-domain-policy>"),
   };
   for (const char* text : kTexts) EXPECT_FALSE(CrossDomainPolicy::Parse(text).Allows("a.example", true, false)) << text;
   EXPECT_TRUE(CrossDomainPolicy::Parse("<cross-domain-policy><allow-access-from domain=\"*\"/></cross-domain-policy>")

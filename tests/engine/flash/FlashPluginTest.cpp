@@ -15,7 +15,7 @@
 #include "engine/CefApp.h"
 #include "engine/CefCommandLine.h"
 #include "engine/EngineFixture.h"
-#include "engine/GpuDevice.h"
+#include "engine/webkit/GpuDevice.h"
 #include "engine/flash/FlashTestSupport.h"
 
 namespace {
