@@ -90,10 +90,15 @@ std::unique_ptr<FlashRuntime> FlashRuntime::Load(const std::string& folder, std:
 // docs/benchmarks.md). Its compiler threads are one a processor but one:
 // on many processors starting them all makes the module's compile slower,
 // and on two its one thread is too few; four came first on 2 to 15.
+// Between collections JavaScriptCore lets its heap grow by up to three times
+// its size; the emulator's drawing leaves garbage whose memory outside the
+// heap (paths, sound nodes) it does not see, and the game's process sawed by
+// 300 MB. At half its size the saw is gone for the same CPU.
 // Web processes read JSC_* variables when they start.
 void FlashRuntime::TuneWebAssembly() {
   g_setenv("JSC_thresholdForOMGOptimizeAfterWarmUp", "500000", FALSE);
   g_setenv("JSC_numberOfWasmCompilerThreads", "4", FALSE);
+  g_setenv("JSC_heapGrowthMaxIncrease", "0.5", FALSE);
 }
 
 void FlashRuntime::Register(WebKitWebContext* context) const {
