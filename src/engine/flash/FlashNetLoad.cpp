@@ -5,6 +5,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/flash/FlashMovieReader.h"
+#include "engine/flash/LoadBodyStream.h"
 #include "engine/flash/NetworkReach.h"
 #include "engine/flash/SchemeResponse.h"
 
@@ -174,8 +175,16 @@ void FlashNetLoad::OnAnswer(GInputStream* body) {
   guint status = soup_message_get_status(message_.get());
   const char* location = soup_message_headers_get_one(soup_message_get_response_headers(message_.get()), "Location");
   if (IsRedirect(status) && location) return Follow(location);
+  // An answer libsoup's cache takes in is read here on the UI thread
+  // (LoadBodyStream), the cache's writer being of this thread. Others keep
+  // GIO's buffered stream, whose reads on its pool threads also pace WebKit:
+  // WebKit takes a scheme's body as fast as it is read and queues what its
+  // page has not yet taken (a 512 MiB answer read at once grew the client by
+  // 280 MB).
+  bool cached = g_str_equal(G_OBJECT_TYPE_NAME(body), "SoupCacheInputStream");
   answer_ = GObjectPtr<GBufferedInputStream>::Adopt(
-      G_BUFFERED_INPUT_STREAM(g_buffered_input_stream_new_sized(body, kStreamBuffer)));
+      cached ? NewLoadBodyStream(body, kStreamBuffer)
+             : G_BUFFERED_INPUT_STREAM(g_buffered_input_stream_new_sized(body, kStreamBuffer)));
   Peek();
 }
 
