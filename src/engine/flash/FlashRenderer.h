@@ -14,21 +14,20 @@ namespace engine {
 // turned on (otherwise the text stays white whatever its colour).
 class FlashRenderer {
  public:
-  enum class Kind { kWebGl, kCanvas };
-
   FlashRenderer() = default;
 
   // The renderer for a machine whose pages are |composited| on a GPU, or
   // the one |asked| names ("webgl", "canvas"; empty: the machine's).
   static FlashRenderer Choose(bool composited, const std::string& asked);
 
-  Kind kind() const { return kind_; }
   // The emulator's name for it (its preferredRenderer).
   const char* name() const;
   // Turns on in |settings| what the renderer draws with.
   void Prepare(WebKitSettings* settings) const;
 
  private:
+  enum class Kind { kWebGl, kCanvas };
+
   explicit FlashRenderer(Kind kind) : kind_(kind) {}
 
   Kind kind_ = Kind::kWebGl;
