@@ -7,7 +7,9 @@
 #include "engine/flash/FlashMovieReader.h"
 #include "engine/flash/LoadBodyStream.h"
 #include "engine/flash/NetworkReach.h"
+#include "engine/flash/PacedStream.h"
 #include "engine/flash/SchemeResponse.h"
+#include "engine/webkit/MessageCodec.h"
 
 namespace engine {
 namespace {
@@ -36,6 +38,31 @@ bool IsRedirect(guint status) {
 // Browsers parse addresses leniently: a bare "%" in a query is sent as is.
 GUri* ParseRelaxed(const std::string& url) {
   return g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS | G_URI_FLAGS_PARSE_RELAXED), nullptr);
+}
+
+// Answered from the page's main thread after what WebKit sent that page
+// before: its messages to a page keep their order.
+void OnPingAnswered(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void()>> reached(static_cast<std::function<void()>*>(data));
+  WebKitUserMessage* answer = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (answer) g_object_unref(answer);
+  // Without an answer the page or its process is gone: nothing waits.
+  (*reached)();
+}
+
+PageReach ReachOf(WebKitWebView* view) {
+  std::shared_ptr<GWeakRef> page(new GWeakRef, [](GWeakRef* ref) {
+    g_weak_ref_clear(ref);
+    delete ref;
+  });
+  g_weak_ref_init(page.get(), view);
+  return [page](std::function<void()> reached) {
+    auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(page.get()));
+    if (!view) return reached();
+    webkit_web_view_send_message_to_page(view, webkit_user_message_new(kProcessPing, nullptr), nullptr, &OnPingAnswered,
+                                         new std::function<void()>(std::move(reached)));
+    g_object_unref(view);
+  };
 }
 
 }  // namespace
@@ -175,16 +202,7 @@ void FlashNetLoad::OnAnswer(GInputStream* body) {
   guint status = soup_message_get_status(message_.get());
   const char* location = soup_message_headers_get_one(soup_message_get_response_headers(message_.get()), "Location");
   if (IsRedirect(status) && location) return Follow(location);
-  // An answer libsoup's cache takes in is read here on the UI thread
-  // (LoadBodyStream), the cache's writer being of this thread. Others keep
-  // GIO's buffered stream, whose reads on its pool threads also pace WebKit:
-  // WebKit takes a scheme's body as fast as it is read and queues what its
-  // page has not yet taken (a 512 MiB answer read at once grew the client by
-  // 280 MB).
-  bool cached = g_str_equal(G_OBJECT_TYPE_NAME(body), "SoupCacheInputStream");
-  answer_ = GObjectPtr<GBufferedInputStream>::Adopt(
-      cached ? NewLoadBodyStream(body, kStreamBuffer)
-             : G_BUFFERED_INPUT_STREAM(g_buffered_input_stream_new_sized(body, kStreamBuffer)));
+  answer_ = GObjectPtr<GBufferedInputStream>::Adopt(NewLoadBodyStream(body, kStreamBuffer));
   Peek();
 }
 
@@ -261,13 +279,15 @@ void FlashNetLoad::Answer(GInputStream* body, gint64 length) {
   if (std::exchange(done_, true)) return;
   SoupMessageHeaders* headers = soup_message_get_response_headers(message_.get());
   const char* type = soup_message_headers_get_content_type(headers, nullptr);
+  GObjectPtr<GInputStream> paced;
+  if (view_) paced = GObjectPtr<GInputStream>::Adopt(NewPacedStream(body, ReachOf(view_)));
   SchemeResponse(soup_message_get_status(message_.get()), type ? type : "application/octet-stream")
       .Header("Access-Control-Allow-Origin", in_.frame.ToString())
       .Header("Access-Control-Expose-Headers", "Kestrune-Url")
       .Header("Vary", "Origin")
       .Header("Cache-Control", "no-store")
       .Header("Kestrune-Url", url_)
-      .Send(in_.request.get(), body, length);
+      .Send(in_.request.get(), paced ? paced.get() : body, length);
 }
 
 void FlashNetLoad::Refuse(guint status, const std::string& why) {

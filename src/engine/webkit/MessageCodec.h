@@ -48,7 +48,8 @@ inline constexpr char kLoadUrl[] = "kestrune-engine:load-url";
 // Render → browser: a page of this web process exists (args: process id).
 inline constexpr char kPageProcess[] = "kestrune-engine:page-process";
 // Browser → render, answered at once from the web process's main thread; no
-// parameters and not a process message.
+// parameters and not a process message. WebKit keeps the order of what it
+// sends a page, so the answer also says that what went before has arrived.
 inline constexpr char kProcessPing[] = "kestrune-engine:ping";
 // Render half to the web context: one line of a sandboxed web process's log
 // (a string), for the browser process to write to the engine log.
