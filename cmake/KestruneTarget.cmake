@@ -30,3 +30,21 @@ function(kestrune_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
+
+# kestrune_header_check(target PREFIX dir HEADERS ...) builds the object
+# library |target| that compiles each of |HEADERS| (paths under src/|dir|)
+# alone, with only src/ on the include path; the caller adds what else it
+# allows. A header that needs more fails the build.
+function(kestrune_header_check target)
+  cmake_parse_arguments(ARG "" "PREFIX" "HEADERS" ${ARGN})
+  set(check_dir "${CMAKE_CURRENT_BINARY_DIR}/interface-check")
+  set(check_sources)
+  foreach(header ${ARG_HEADERS})
+    string(REPLACE ".h" ".cpp" check_source "${check_dir}/${header}")
+    file(CONFIGURE OUTPUT "${check_source}" CONTENT "#include \"${ARG_PREFIX}/${header}\"\n")
+    list(APPEND check_sources "${check_source}")
+  endforeach()
+  add_library(${target} OBJECT ${check_sources})
+  kestrune_options(${target})
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+endfunction()

@@ -40,7 +40,7 @@
 #include "browser/HostWindow.h"
 #include "engine/CefLifecycle.h"
 #include "engine/CefTypes.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 #include "skin/window/Window.h"
 

@@ -1,6 +1,6 @@
 #include "browser/CefNativeControl.h"
 
-#include "platform/window/NativeWindow.h"
+#include "platform/window/WindowApi.h"
 
 namespace dor_eved {
 
@@ -26,7 +26,7 @@ void CefNativeControl::CreateBrowser() {
     return;
   const ui::Rect& rect = GetPos();
   CefWindowInfo window_info;
-  window_info.SetAsChild(host_window->ContainerWidget(), CefRect(rect.left, rect.top, rect.Width(), rect.Height()));
+  window_info.SetAsChild(platform::GetChildViewParent(host_window), CefRect(rect.left, rect.top, rect.Width(), rect.Height()));
   window_info.style = kChildBrowserStyle;
   CefBrowserHost::CreateBrowser(window_info, browser_handler_.get(), CefString(), CefBrowserSettings(), nullptr,
                                 nullptr);

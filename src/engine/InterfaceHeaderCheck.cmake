@@ -4,16 +4,7 @@
 # Built with every program of the engine, so no build skips it.
 file(GLOB engine_interface_headers CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
   "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-set(check_dir "${CMAKE_CURRENT_BINARY_DIR}/interface-check")
-set(check_sources)
-foreach(header ${engine_interface_headers})
-  string(REPLACE ".h" ".cpp" check_source "${check_dir}/${header}")
-  file(CONFIGURE OUTPUT "${check_source}" CONTENT "#include \"engine/${header}\"\n")
-  list(APPEND check_sources "${check_source}")
-endforeach()
-add_library(kestrune_engine_interface_check OBJECT ${check_sources})
-kestrune_options(kestrune_engine_interface_check)
-target_include_directories(kestrune_engine_interface_check PRIVATE "${CMAKE_SOURCE_DIR}/src")
+kestrune_header_check(kestrune_engine_interface_check PREFIX engine HEADERS ${engine_interface_headers})
 add_dependencies(kestrune_engine_api kestrune_engine_interface_check)
 
 # Nor does the interface's library bring WebKit or GTK to what links it.

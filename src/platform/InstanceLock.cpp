@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/Text.h"
-#include "platform/window/GObjectPtr.h"
+#include "platform/gtk/GObjectPtr.h"
 
 namespace platform {
 

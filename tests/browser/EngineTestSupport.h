@@ -17,7 +17,7 @@
 #include "browser/HostWindow.h"
 #include "engine/CefLifecycle.h"
 #include "engine/CefTypes.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowMessages.h"
 #include "skin/window/Window.h"

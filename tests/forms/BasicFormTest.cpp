@@ -9,7 +9,7 @@
 #include "forms/FormClassNames.h"
 #include "forms/FormMessages.h"
 #include "platform/WindowTestSupport.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowRegistry.h"
 #include "skin/layout/Toolkit.h"

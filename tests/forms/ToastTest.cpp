@@ -9,7 +9,7 @@
 #include "forms/NativeNotice.h"
 #include "forms/Toast.h"
 #include "platform/WindowTestSupport.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowRegistry.h"
 

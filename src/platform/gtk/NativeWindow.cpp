@@ -1,4 +1,4 @@
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/Text.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowRegistry.h"
 

@@ -9,7 +9,7 @@
 
 
 #include "platform/UiInit.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 
 namespace platform {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Text.h"
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/window/WindowApi.h"
 
 namespace platform {
@@ -27,22 +28,27 @@ PangoLayout* MakeLayout(PangoContext* context, const std::string& text, int max_
 
 }  // namespace
 
+struct TooltipWindow::Popup {
+  GObjectPtr<GtkWidget> window;
+};
+
 TooltipWindow::TooltipWindow() = default;
 
 TooltipWindow::~TooltipWindow() {
-  if (window_) {
-    g_signal_handlers_disconnect_by_data(window_.get(), this);
-    gtk_widget_destroy(window_.get());
+  if (popup_) {
+    g_signal_handlers_disconnect_by_data(popup_->window.get(), this);
+    gtk_widget_destroy(popup_->window.get());
   }
 }
 
 void TooltipWindow::EnsureWidget() {
-  if (window_) return;
-  window_ = GObjectPtr<GtkWidget>::Ref(gtk_window_new(GTK_WINDOW_POPUP));
-  gtk_window_set_type_hint(GTK_WINDOW(window_.get()), GDK_WINDOW_TYPE_HINT_TOOLTIP);
-  gtk_window_set_accept_focus(GTK_WINDOW(window_.get()), FALSE);
-  gtk_widget_set_app_paintable(window_.get(), TRUE);
-  g_signal_connect(window_.get(), "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
+  if (popup_) return;
+  popup_ = std::make_unique<Popup>();
+  popup_->window = GObjectPtr<GtkWidget>::Ref(gtk_window_new(GTK_WINDOW_POPUP));
+  gtk_window_set_type_hint(GTK_WINDOW(popup_->window.get()), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+  gtk_window_set_accept_focus(GTK_WINDOW(popup_->window.get()), FALSE);
+  gtk_widget_set_app_paintable(popup_->window.get(), TRUE);
+  g_signal_connect(popup_->window.get(), "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
     auto* self = static_cast<TooltipWindow*>(data);
     int width = gtk_widget_get_allocated_width(widget);
     int height = gtk_widget_get_allocated_height(widget);
@@ -66,7 +72,7 @@ void TooltipWindow::Show(const std::u16string& text, Point screen_point, int max
   text_ = text;
   utf8_ = ToUtf8(text);
   max_width_ = std::max(1, max_width);
-  PangoLayout* layout = MakeLayout(gtk_widget_get_pango_context(window_.get()), utf8_, max_width_);
+  PangoLayout* layout = MakeLayout(gtk_widget_get_pango_context(popup_->window.get()), utf8_, max_width_);
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
   g_object_unref(layout);
@@ -77,16 +83,16 @@ void TooltipWindow::Show(const std::u16string& text, Point screen_point, int max
   int x = std::clamp(screen_point.x, work.left, std::max(work.left, work.right - width));
   int y = std::clamp(screen_point.y, work.top, std::max(work.top, work.bottom - height));
   rect_ = Rect{x, y, x + width, y + height};
-  gtk_window_resize(GTK_WINDOW(window_.get()), width, height);
-  gtk_window_move(GTK_WINDOW(window_.get()), x, y);
-  gtk_widget_show(window_.get());
-  gtk_widget_queue_draw(window_.get());
+  gtk_window_resize(GTK_WINDOW(popup_->window.get()), width, height);
+  gtk_window_move(GTK_WINDOW(popup_->window.get()), x, y);
+  gtk_widget_show(popup_->window.get());
+  gtk_widget_queue_draw(popup_->window.get());
 }
 
 void TooltipWindow::Hide() {
-  if (window_) gtk_widget_hide(window_.get());
+  if (popup_) gtk_widget_hide(popup_->window.get());
 }
 
-bool TooltipWindow::IsVisible() const { return window_ && gtk_widget_get_visible(window_.get()); }
+bool TooltipWindow::IsVisible() const { return popup_ && gtk_widget_get_visible(popup_->window.get()); }
 
 }  // namespace platform

@@ -2,12 +2,18 @@
 
 #include "base/MessageLoop.h"
 #include "base/ThreadManager.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowRegistry.h"
 
 namespace platform {
 
 bool IsWindow(WindowHandle window) { return window && WindowRegistry::SerialOf(window) != 0; }
+
+WindowHandle CreateNativeWindow(WindowDelegate* delegate, const WindowCreateParams& params) {
+  return NativeWindow::Create(delegate, params);
+}
+
+void* GetChildViewParent(WindowHandle window) { return IsWindow(window) ? window->ContainerWidget() : nullptr; }
 
 namespace {
 
@@ -125,6 +131,34 @@ bool InvalidateRect(WindowHandle window, const Rect* rect) {
   return true;
 }
 
+uint32_t GetWindowStyle(WindowHandle window) { return IsWindow(window) ? window->GetStyle() : 0; }
+
+bool SetWindowStyle(WindowHandle window, uint32_t style) {
+  if (!IsWindow(window)) return false;
+  window->SetStyle(style);
+  return true;
+}
+
+bool HasAlphaChannel(WindowHandle window) { return IsWindow(window) && window->HasAlphaChannel(); }
+
+bool UpdateWindowSizeLimits(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  window->UpdateSizeLimits();
+  return true;
+}
+
+bool SetRoundWindowRegion(WindowHandle window, int width, int height, int ellipse_w, int ellipse_h) {
+  if (!IsWindow(window)) return false;
+  window->SetRoundRegion(width, height, ellipse_w, ellipse_h);
+  return true;
+}
+
+bool SetWindowMouseTransparent(WindowHandle window, bool transparent) {
+  if (!IsWindow(window)) return false;
+  window->SetMouseTransparent(transparent);
+  return true;
+}
+
 bool SaveWindowImage(WindowHandle window, const std::u16string& path) {
   return IsWindow(window) && window->SaveImage(path);
 }
@@ -172,6 +206,18 @@ bool ReleaseCapture(WindowHandle window) {
 }
 
 WindowHandle GetCapture() { return WindowRegistry::capture(); }
+
+bool TrackMouseHover(WindowHandle window, unsigned ms) {
+  if (!IsWindow(window)) return false;
+  window->TrackMouseHover(ms);
+  return true;
+}
+
+bool SetImeCursorRect(WindowHandle window, const Rect& rect) {
+  if (!IsWindow(window)) return false;
+  window->SetImeCursorRect(rect);
+  return true;
+}
 
 bool SetWindowCursor(WindowHandle window, Cursor cursor) {
   if (!IsWindow(window)) return false;

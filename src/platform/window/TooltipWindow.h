@@ -1,11 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "platform/window/GObjectPtr.h"
 #include "platform/window/WindowTypes.h"
-
-typedef struct _GtkWidget GtkWidget;
 
 namespace platform {
 
@@ -32,9 +30,10 @@ class TooltipWindow {
   Point GetTextSize() const { return text_size_; }
 
  private:
+  struct Popup;  // the toolkit's window
   void EnsureWidget();
 
-  GObjectPtr<GtkWidget> window_;
+  std::unique_ptr<Popup> popup_;
   std::u16string text_;
   std::string utf8_;
   int max_width_ = 300;

@@ -17,6 +17,10 @@ bool InitializeUi();
 
 bool IsWindow(WindowHandle window);
 
+// What a child view of |window| (a browser's page) is placed in, for the
+// engine: here the toolkit's container widget over the window's painting.
+void* GetChildViewParent(WindowHandle window);
+
 // Queues the message on the UI loop; false when the window is already gone.
 // A window destroyed before the message is reached never gets it. Any thread.
 bool PostMessage(WindowHandle window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -56,6 +60,18 @@ WindowHandle GetWindowOwner(WindowHandle window);
 bool EnableWindow(WindowHandle window, bool enable);
 bool IsWindowEnabled(WindowHandle window);
 bool InvalidateRect(WindowHandle window, const Rect* rect);
+// WS_* styles; changing them does not restyle the window by itself.
+uint32_t GetWindowStyle(WindowHandle window);
+bool SetWindowStyle(WindowHandle window, uint32_t style);
+// Whether a layered window really gets per-pixel alpha (a composited screen).
+bool HasAlphaChannel(WindowHandle window);
+// Asks the window's delegate for WM_GETMINMAXINFO again and applies it.
+bool UpdateWindowSizeLimits(WindowHandle window);
+// The window's shape: a rounded rectangle 0,0..width,height with corner
+// ellipse |ellipse_w| x |ellipse_h|; 0,0 removes the shape.
+bool SetRoundWindowRegion(WindowHandle window, int width, int height, int ellipse_w, int ellipse_h);
+// Input passes through the window to whatever lies below (shadows).
+bool SetWindowMouseTransparent(WindowHandle window, bool transparent);
 // Writes what |window| shows, its painting and its child views (pages, WebGL
 // included), as a PNG at device resolution; false when it cannot.
 bool SaveWindowImage(WindowHandle window, const std::u16string& path);
@@ -63,6 +79,7 @@ Point ScreenToClient(WindowHandle window, Point point);
 Point ClientToScreen(WindowHandle window, Point point);
 
 // Activation: the active window is the one with the keyboard focus.
+// SetForegroundWindow restores, shows and raises it too.
 bool SetForegroundWindow(WindowHandle window);
 WindowHandle GetForegroundWindow();
 // Gives |window| the keyboard focus, activating it first; false, and nothing
@@ -76,6 +93,12 @@ bool ReleaseCapture(WindowHandle window);
 WindowHandle GetCapture();
 bool SetWindowCursor(WindowHandle window, Cursor cursor);
 unsigned GetDoubleClickTime();
+// WM_MOUSEHOVER once the mouse has rested |ms| in the client area.
+bool TrackMouseHover(WindowHandle window, unsigned ms);
+
+// Text input: the input method's candidate window follows |rect| (client
+// coordinates).
+bool SetImeCursorRect(WindowHandle window, const Rect& rect);
 
 // Screens. The work area is the monitor's area less panels and docks.
 Rect GetMonitorWorkArea(WindowHandle window);  // monitor nearest the window

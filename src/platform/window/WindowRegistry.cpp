@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 
 namespace platform {
 

@@ -26,7 +26,7 @@ bool ShadowWindow::Create() {
   const WindowRef<ShadowWindow> self(this);
   HWND hwnd = Window::Create(nullptr, u"ShadowWindow", style, WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, true);
   if (!hwnd || !self.get()) return false;
-  hwnd->SetMouseTransparent(true);
+  SetWindowMouseTransparent(hwnd, true);
   EnableWindow(hwnd, false);
   if (Window* main = main_.get()) {
     main->AddMessageFilter(this);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/WeakCallback.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/window/WindowDelegate.h"
 #include "platform/window/WindowTypes.h"
 #include "skin/controls/ControlHost.h"
 #include "skin/values/Geometry.h"

@@ -66,7 +66,7 @@ LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
 
 LRESULT WindowImplBase::OnCreate() {
   HWND hwnd = GetHWND();
-  hwnd->SetStyle(GetStyle());
+  SetWindowStyle(hwnd, GetStyle());
   SetHasSystemWindow(true);
   std::unique_ptr<Control> root = LoadWindowLayout(*this);
   if (!root) return -1;
@@ -88,7 +88,7 @@ LRESULT WindowImplBase::OnCreate() {
   Control* content = GetRoot();
   if (content->GetFixedWidth() == Control::kAuto || content->GetFixedHeight() == Control::kAuto) AutoSize(false);
   WireSystemButtons();
-  hwnd->UpdateSizeLimits();
+  UpdateWindowSizeLimits(hwnd);
   return 0;
 }
 
@@ -215,7 +215,7 @@ void WindowImplBase::OnSize(WPARAM kind, int width, int height) {
   if (IsShadowAttached() && kind == SIZE_RESTORED) ApplyShadowMargins(GetShadowCornerGiven());
   if (kind != SIZE_MINIMIZED) {
     const Size round = GetRoundCorner();
-    if (round.cx != 0 || round.cy != 0) GetHWND()->SetRoundRegion(width + 1, height + 1, round.cx, round.cy);
+    if (round.cx != 0 || round.cy != 0) SetRoundWindowRegion(GetHWND(), width + 1, height + 1, round.cx, round.cy);
   }
 }
 

@@ -109,7 +109,7 @@ std::u16string Window::GetClipboardText() { return platform::GetClipboardText();
 void Window::SetClipboardText(const std::u16string& text) { platform::SetClipboardText(text); }
 
 void Window::SetImeCaretRect(const Rect& rect) {
-  if (IsWindow(hwnd_)) hwnd_->SetImeCursorRect(platform::Rect{rect.left, rect.top, rect.right, rect.bottom});
+  platform::SetImeCursorRect(hwnd_, platform::Rect{rect.left, rect.top, rect.right, rect.bottom});
 }
 
 void Window::AddOverlay(Control* overlay) {
@@ -172,7 +172,7 @@ void Window::SetHover(Control* control, Point point) {
 
 void Window::OnMouseMove(Point point) {
   // The mouse has to rest again before the next tooltip.
-  if (hwnd_) hwnd_->TrackMouseHover(kHoverDelayMs);
+  if (hwnd_) platform::TrackMouseHover(hwnd_, kHoverDelayMs);
   Control* capture = GetCapture();
   if (!capture) SetHover(FindControlAt(point), point);
   Control* target = capture ? capture : hover_;

@@ -22,7 +22,7 @@ ui::Rect FromPlatform(const platform::Rect& r) { return ui::Rect{r.left, r.top, 
 uint32_t Window::GetClassStyle() const { return CS_DBLCLKS; }
 
 uint32_t Window::GetStyle() const {
-  return hwnd_ ? hwnd_->GetStyle() & ~WS_CAPTION : 0;
+  return GetWindowStyle(hwnd_) & ~WS_CAPTION;
 }
 
 Window::HWND Window::Create(HWND parent, const std::u16string& title, uint32_t style, uint32_t ex_style, bool layered,
@@ -38,8 +38,8 @@ Window::HWND Window::Create(HWND parent, const std::u16string& title, uint32_t s
   params.ex_style = ex_style;
   params.rect = ToPlatform(rect);
   // On failure the window has destroyed itself and this object is gone.
-  HWND hwnd = NativeWindow::Create(this, params);
-  if (hwnd && (hwnd->GetStyle() & WS_CAPTION)) hwnd->SetStyle(hwnd->GetStyle() & ~WS_CAPTION);
+  HWND hwnd = platform::CreateNativeWindow(this, params);
+  if (GetWindowStyle(hwnd) & WS_CAPTION) SetWindowStyle(hwnd, GetWindowStyle(hwnd) & ~WS_CAPTION);
   return hwnd;
 }
 
@@ -120,7 +120,7 @@ void Window::ShowWindow(bool show, bool take_focus) {
 }
 
 void Window::ActiveWindow() {
-  if (IsWindow(hwnd_)) hwnd_->Activate();
+  platform::SetForegroundWindow(hwnd_);
 }
 
 void Window::SetWindowTitle(const std::u16string& title) {
@@ -237,7 +237,7 @@ void Window::PaintWindow(cairo_t* cr, const Rect& dirty) {
 // without it, the root's area shrunk by the alpha-fix insets when any is set.
 void Window::RepairAlpha(cairo_t* cr, const Rect& dirty) {
   Control* root = GetRoot();
-  if (!root || !IsLayered() || !hwnd_ || !hwnd_->HasAlphaChannel()) return;
+  if (!root || !IsLayered() || !platform::HasAlphaChannel(hwnd_)) return;
   const Rect client = GetClientRect();
   Rect area;
   Rect corners;

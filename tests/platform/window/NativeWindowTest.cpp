@@ -9,7 +9,7 @@
 #include "platform/WindowTestSupport.h"
 #include "platform/window/Recorder.h"
 #include "platform/window/WindowStateChecks.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/PrivateDisplay.h"
-#include "platform/window/NativeWindow.h"
+#include "platform/gtk/NativeWindow.h"
 #include "platform/window/WindowApi.h"
 
 namespace testing_support {
