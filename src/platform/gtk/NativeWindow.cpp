@@ -1,6 +1,7 @@
 #include "platform/gtk/NativeWindow.h"
 
 #include <gdk/gdkx.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -535,8 +536,14 @@ bool NativeWindow::SaveImage(const std::u16string& path) {
   cairo_paint(cr);
   gtk_widget_draw(window, cr);
   cairo_destroy(cr);
-  const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-                       cairo_surface_write_to_png(surface, ToUtf8(path).c_str()) == CAIRO_STATUS_SUCCESS;
+  // Written beside it and then renamed: the picture appears whole, never
+  // half written to whoever watches the folder.
+  const std::string target = ToUtf8(path);
+  const std::string part = target + ".part";
+  bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+                 cairo_surface_write_to_png(surface, part.c_str()) == CAIRO_STATUS_SUCCESS &&
+                 g_rename(part.c_str(), target.c_str()) == 0;
+  if (!written) g_unlink(part.c_str());
   cairo_surface_destroy(surface);
   return written;
 }
