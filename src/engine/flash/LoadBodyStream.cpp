@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/flash/SameThreadClose.h"
+
 namespace engine {
 namespace {
 
@@ -58,27 +60,11 @@ gssize ReadFinish(GInputStream*, GAsyncResult* result, GError** error) {
   return g_task_propagate_int(G_TASK(result), error);
 }
 
-void CloseAsync(GInputStream* stream, int, GCancellable* cancellable, GAsyncReadyCallback callback,
-                gpointer data) {
-  GTask* task = g_task_new(stream, cancellable, callback, data);
-  GError* error = nullptr;
-  if (G_INPUT_STREAM_CLASS(kestrune_load_body_stream_parent_class)->close_fn(stream, cancellable, &error))
-    g_task_return_boolean(task, TRUE);
-  else
-    g_task_return_error(task, error);
-  g_object_unref(task);
-}
-
-gboolean CloseFinish(GInputStream*, GAsyncResult* result, GError** error) {
-  return g_task_propagate_boolean(G_TASK(result), error);
-}
-
 void kestrune_load_body_stream_class_init(KestruneLoadBodyStreamClass* klass) {
   GInputStreamClass* input = G_INPUT_STREAM_CLASS(klass);
   input->read_async = ReadAsync;
   input->read_finish = ReadFinish;
-  input->close_async = CloseAsync;
-  input->close_finish = CloseFinish;
+  UseSameThreadClose(input);
 }
 
 void kestrune_load_body_stream_init(KestruneLoadBodyStream*) {}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/flash/SameThreadClose.h"
+
 namespace engine {
 namespace {
 
@@ -92,22 +94,6 @@ gssize ReadFinish(GInputStream*, GAsyncResult* result, GError** error) {
   return g_task_propagate_int(G_TASK(result), error);
 }
 
-// GIO's own asynchronous close runs on a pool thread; the body's streams
-// belong to this one.
-void CloseAsync(GInputStream* stream, int, GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
-  GTask* task = g_task_new(stream, cancellable, callback, data);
-  GError* error = nullptr;
-  if (G_INPUT_STREAM_CLASS(kestrune_paced_stream_parent_class)->close_fn(stream, cancellable, &error))
-    g_task_return_boolean(task, TRUE);
-  else
-    g_task_return_error(task, error);
-  g_object_unref(task);
-}
-
-gboolean CloseFinish(GInputStream*, GAsyncResult* result, GError** error) {
-  return g_task_propagate_boolean(G_TASK(result), error);
-}
-
 void Finalize(GObject* object) {
   delete reinterpret_cast<KestrunePacedStream*>(object)->pacing;
   G_OBJECT_CLASS(kestrune_paced_stream_parent_class)->finalize(object);
@@ -118,8 +104,7 @@ void kestrune_paced_stream_class_init(KestrunePacedStreamClass* klass) {
   GInputStreamClass* input = G_INPUT_STREAM_CLASS(klass);
   input->read_async = ReadAsync;
   input->read_finish = ReadFinish;
-  input->close_async = CloseAsync;
-  input->close_finish = CloseFinish;
+  UseSameThreadClose(input);
 }
 
 void kestrune_paced_stream_init(KestrunePacedStream* stream) {
